@@ -1,0 +1,25 @@
+# One interface target carries the language level, warnings and Qt defines for every target.
+add_library(nivra_common INTERFACE)
+target_compile_features(nivra_common INTERFACE cxx_std_20)
+target_compile_options(nivra_common INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_definitions(nivra_common INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING
+    QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+if(NIVRA_WERROR)
+    target_compile_options(nivra_common INTERFACE -Werror)
+endif()
+if(NIVRA_SANITIZE)
+    target_compile_options(nivra_common INTERFACE -fsanitize=${NIVRA_SANITIZE} -fno-omit-frame-pointer)
+    target_link_options(nivra_common INTERFACE -fsanitize=${NIVRA_SANITIZE})
+endif()
+
+# Adds a Qt Test executable as one CTest test, run headless.
+function(nivra_add_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE nivra_common Qt6::Test ${T_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NIVRA_APP_DIR=${NIVRA_APP_DIR};NIVRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;QT_LOGGING_RULES=qt.multimedia*=false"
+        TIMEOUT 300)
+endfunction()

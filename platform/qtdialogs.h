@@ -1,0 +1,25 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QStringList>
+
+namespace nivra {
+
+// The dialogs a person answers: Qt's message, input, file and printer dialogs.
+class QtDialogs final : public Dialogs
+{
+public:
+    QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                     const QString &initial) override;
+    Answer messageBox(QWidget *parent, const QString &text, const QString &title, Buttons buttons,
+                      Icon icon) override;
+    QString openFileName(QWidget *parent, const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &filter, bool confirmOverwrite) override;
+    bool choosePrinter(QWidget *parent, QPrinter &printer) override;
+
+    // "Label (*.a)|*.a|Other (*.*)|*.*" to Qt's "Label (*.a);;Other (*.*)".
+    static QString toQtFilter(const QString &filter);
+};
+
+} // namespace nivra

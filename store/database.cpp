@@ -1,0 +1,263 @@
+#include "database.h"
+
+#include "random.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace nivra {
+
+namespace {
+
+struct RequiredTable
+{
+    const char *name;
+    QStringList columns;
+};
+
+const RequiredTable kRequired[] = {
+    {"Table1", {QStringLiteral("Name"), QStringLiteral("Agent")}},
+    {"Table2",
+     {QStringLiteral("id"), QStringLiteral("type"), QStringLiteral("num1"), QStringLiteral("num2"),
+      QStringLiteral("answer"), QStringLiteral("correct"), QStringLiteral("snoop"),
+      QStringLiteral("elephant"), QStringLiteral("week"), QStringLiteral("problems"),
+      QStringLiteral("Cap"), QStringLiteral("words")}},
+    {"Table3", {QStringLiteral("Chapter")}},
+};
+
+QString fromSqlite(const unsigned char *text)
+{
+    return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
+}
+
+// Rnd(x): a fresh fraction for every row, from the program's one generator.
+void rndFunction(sqlite3_context *context, int, sqlite3_value **)
+{
+    auto *random = static_cast<Random *>(sqlite3_user_data(context));
+    sqlite3_result_double(context, random->fraction());
+}
+
+int unicaseCollation(void *, int lenA, const void *a, int lenB, const void *b)
+{
+    const QString sa = QString::fromUtf8(static_cast<const char *>(a), lenA);
+    const QString sb = QString::fromUtf8(static_cast<const char *>(b), lenB);
+    return sa.compare(sb, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+Database::Database(sqlite3 *db, QString path, Random &random)
+    : m_db(db), m_path(std::move(path)), m_random(random)
+{
+}
+
+Database::~Database()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Database> Database::open(const QString &path, Random &random, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<Database>();
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("The problem database %1 is missing.").arg(path));
+    if (!info.isFile())
+        return fail(QStringLiteral("The problem database %1 is not a file.").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("The problem database %1 cannot be read: %2.")
+                        .arg(path, file.errorString()));
+    const QByteArray magic = file.read(16);
+    file.close();
+    if (magic != QByteArrayLiteral("SQLite format 3\0"))
+        return fail(QStringLiteral("The file %1 is not a Nivra Math problem database.").arg(path));
+
+    sqlite3 *handle = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = fromSqlite(reinterpret_cast<const unsigned char *>(
+            handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)));
+        sqlite3_close_v2(handle);
+        return fail(QStringLiteral("The problem database %1 cannot be opened: %2.").arg(path, why));
+    }
+    std::unique_ptr<Database> db(new Database(handle, path, random));
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(handle, 5000);
+
+    // Check every table and column before anything could write to the file.
+    for (const RequiredTable &table : kRequired) {
+        const QString name = QString::fromLatin1(table.name);
+        Statement info(*db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(name)));
+        if (!info.ok())
+            return fail(QStringLiteral("The problem database %1 cannot be read: %2.")
+                            .arg(path, db->errorText()));
+        QStringList present;
+        while (info.step())
+            present << fromSqlite(sqlite3_column_text(info.get(), 1));
+        if (info.failed())
+            return fail(QStringLiteral("The problem database %1 cannot be read: %2.")
+                            .arg(path, db->errorText()));
+        if (present.isEmpty())
+            return fail(QStringLiteral("The problem database %1 has no table %2.").arg(path, name));
+        for (const QString &column : table.columns) {
+            if (!present.contains(column, Qt::CaseInsensitive))
+                return fail(QStringLiteral("The problem database %1 has no column %2 in table %3.")
+                                .arg(path, column, name));
+        }
+    }
+
+    // Shared read-write by several data sources: WAL where the folder allows it.
+    if (!sqlite3_db_readonly(handle, "main")) {
+        db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    sqlite3_create_function_v2(handle, "Rnd", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &random,
+                               rndFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(handle, "unicase", SQLITE_UTF8, nullptr, unicaseCollation,
+                                nullptr);
+    return db;
+}
+
+QString Database::errorText() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+bool Database::exec(const QString &sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        m_lastError = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+QString Database::quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool Database::sameText(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool Database::hasIndexOn(const QString &table, const QString &column)
+{
+    Statement list(*this, QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
+    QStringList indexes;
+    while (list.step())
+        indexes << fromSqlite(sqlite3_column_text(list.get(), 1));
+    for (const QString &index : indexes) {
+        Statement info(*this, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdentifier(index)));
+        // The first key column decides whether the index can be walked by value; a
+        // collation other than the binary one would order the values differently.
+        if (info.step()) {
+            const QString name = fromSqlite(sqlite3_column_text(info.get(), 2));
+            const QString collation = fromSqlite(sqlite3_column_text(info.get(), 4));
+            if (name.compare(column, Qt::CaseInsensitive) == 0 &&
+                collation.compare(QStringLiteral("BINARY"), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList Database::caseVariants(const QString &table, const QString &column,
+                                   const QString &value)
+{
+    const QString t = quoteIdentifier(table);
+    const QString c = quoteIdentifier(column);
+    QStringList matches;
+    auto consider = [&](const QString &stored) {
+        if (sameText(stored, value))
+            matches << stored;
+    };
+    if (hasIndexOn(table, column)) {
+        // Skip from one distinct value to the next through the index.
+        Statement first(*this, QStringLiteral("SELECT min(%1) FROM %2").arg(c, t));
+        Statement next(*this, QStringLiteral("SELECT min(%1) FROM %2 WHERE %1 > ?1").arg(c, t));
+        if (!first.step() || sqlite3_column_type(first.get(), 0) == SQLITE_NULL)
+            return matches;
+        QByteArray current(reinterpret_cast<const char *>(sqlite3_column_text(first.get(), 0)),
+                           sqlite3_column_bytes(first.get(), 0));
+        for (;;) {
+            consider(QString::fromUtf8(current));
+            next.reset();
+            sqlite3_bind_text(next.get(), 1, current.constData(), int(current.size()),
+                              SQLITE_TRANSIENT);
+            if (!next.step() || sqlite3_column_type(next.get(), 0) == SQLITE_NULL)
+                break;
+            current = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(next.get(), 0)),
+                                 sqlite3_column_bytes(next.get(), 0));
+        }
+        return matches;
+    }
+    Statement all(*this, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(c, t));
+    while (all.step())
+        consider(fromSqlite(sqlite3_column_text(all.get(), 0)));
+    return matches;
+}
+
+Statement::Statement(Database &db, const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr) !=
+        SQLITE_OK) {
+        db.setLastError(db.errorText());
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        m_failed = true;
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(int index, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::bind(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+}
+
+bool Statement::step()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        m_failed = true;
+    return false;
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_failed = false;
+}
+
+} // namespace nivra

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "querycatalogue.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace nivra {
+
+class Database;
+
+// A query form's rows with a cursor, and the values pending on the current row. Pending
+// values are stored when the cursor leaves the row, on saveCurrentRow(), before a re-query
+// and on close(). Bound fields read "" at end, on an empty set, and for unselected columns.
+class DataSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DataSource(Database &db, QObject *parent = nullptr);
+    // Stores what is still pending; a failure here can only be reported on stderr, so the
+    // owning window calls close() itself where it can tell the learner.
+    ~DataSource() override;
+
+    Database &database() const { return m_db; }
+
+    // Stores the pending values, then replaces the rows by the query's result and makes the
+    // first row current (at end when the result is empty).
+    bool requery(const Query &query);
+    const Query &query() const { return m_query; }
+
+    bool moveFirst();
+    bool moveNext();
+    bool movePrevious();
+    bool moveLast();
+    // Makes the first row whose id equals the value current; false when there is none.
+    bool findFirstById(const QString &id);
+    bool atEnd() const { return m_row < 0 || m_row >= rowCount(); }
+    int rowCount() const { return int(m_keys.size()); }
+    int position() const { return m_row; }
+
+    QStringList columns() const { return m_columns; }
+    bool hasColumn(const QString &column) const { return columnIndex(column) >= 0; }
+    // The current row's value of a column ("" at end, when empty, or not selected); a
+    // pending value reads back as written.
+    QString value(const QString &column) const;
+    // Gives the current row a pending value; false at end or for an unselected column.
+    bool setValue(const QString &column, const QString &value);
+    bool hasPending() const { return !m_pending.isEmpty(); }
+    void discardPending() { m_pending.clear(); }
+
+    bool saveCurrentRow();
+    // Stores what is pending and appends a new, empty row that becomes current; it is
+    // inserted into the table when it is stored.
+    bool addNew();
+    // Deletes the current row from the table; the row after it becomes current.
+    bool deleteCurrent();
+    // The owning window closes: stores what is pending.
+    bool close();
+
+    QString lastError() const { return m_lastError; }
+
+Q_SIGNALS:
+    // The current row changed (moved, re-queried, or its stored values changed).
+    void currentChanged();
+
+private:
+    struct Cell
+    {
+        quint32 offset = 0;
+        quint32 length = 0;
+    };
+
+    int columnIndex(const QString &column) const;
+    QString cellText(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    bool fail(const QString &message);
+    bool storePending();
+    bool moveTo(int row);
+
+    Database &m_db;
+    Query m_query = Query::profileSource();
+    QString m_table;
+    QStringList m_columns;
+    QHash<QString, int> m_columnIndex;
+    std::vector<qint64> m_keys;
+    std::vector<Cell> m_cells;
+    QByteArray m_arena;
+    int m_row = -1;
+    int m_newRow = -1;
+    QHash<int, QString> m_pending;
+    QString m_lastError;
+};
+
+// A window field bound to a column of a data source.
+class BoundField
+{
+public:
+    BoundField(DataSource &source, QString column) : m_source(&source), m_column(std::move(column))
+    {
+    }
+    QString text() const { return m_source->value(m_column); }
+    bool setText(const QString &text) { return m_source->setValue(m_column, text); }
+    const QString &column() const { return m_column; }
+    DataSource &source() const { return *m_source; }
+
+private:
+    DataSource *m_source;
+    QString m_column;
+};
+
+} // namespace nivra

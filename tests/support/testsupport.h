@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QDir>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace nivra::test {
+
+// The built application folder (math.mdb, pictures, characters, ...).
+QString shippedAppDir();
+
+// A temporary application folder holding a copy of the shipped database.
+class TempAppDir
+{
+public:
+    TempAppDir();
+    bool isValid() const { return m_valid; }
+    QString path() const { return m_dir.path(); }
+    QString dbPath() const { return m_dir.filePath(QStringLiteral("math.mdb")); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
+
+// Answers the program's questions from a script and records what was asked.
+class ScriptedDialogs final : public Dialogs
+{
+public:
+    struct Asked
+    {
+        QString kind; // "input", "message", "open", "save", "printer"
+        QString text;
+        QString title;
+    };
+
+    // Answers are taken in order; an exhausted script answers Cancel / No / Ok.
+    QStringList inputs;
+    QList<Answer> answers;
+    QStringList fileNames;
+    QList<bool> printerChoices;
+    QList<Asked> asked;
+
+    QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                     const QString &initial) override;
+    Answer messageBox(QWidget *parent, const QString &text, const QString &title, Buttons buttons,
+                      Icon icon) override;
+    QString openFileName(QWidget *parent, const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &filter, bool confirmOverwrite) override;
+    bool choosePrinter(QWidget *parent, QPrinter &printer) override;
+};
+
+QByteArray fileBytes(const QString &path);
+
+} // namespace nivra::test
