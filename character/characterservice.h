@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+#include <memory>
+
+namespace nivra {
+
+class Clock;
+class Character;
+class CharacterService;
+class AgentConnection;
+
+// What a window holds of a loaded character. Every request is queued on the character and
+// carried out asynchronously in the order issued; a null handle (nothing loaded) ignores
+// every request.
+class CharacterHandle
+{
+public:
+    CharacterHandle() = default;
+
+    bool isNull() const { return !m_character; }
+    explicit operator bool() const { return !isNull(); }
+    QString name() const;
+
+    void show();
+    void hide();
+    // Animation names compare without regard to case; an unknown name is skipped.
+    void play(const QString &animation);
+    // Text may carry "\mrk=N\" (raise Bookmark(N) when speech reaches it) and "\Spd=50\"
+    // (slower from there on); tags are never spoken or shown.
+    void speak(const QString &text);
+    // Design-layout pixels; the service maps them to the screen.
+    void moveTo(int x, int y);
+    // Cuts off the current action; the next queued one starts at once.
+    void stop();
+    // Drops everything queued, the current action included.
+    void stopAll();
+
+    void setBalloonVisible(bool visible);
+    bool balloonVisible() const;
+    void setBalloonStyle(quint32 style);
+    quint32 balloonStyle() const;
+
+    // Where the character stands or is gliding to, in design-layout pixels.
+    QPoint position() const;
+    bool isVisible() const;
+    // True while anything is queued or running (idling does not count).
+    bool isBusy() const;
+
+private:
+    friend class AgentConnection;
+    CharacterHandle(std::shared_ptr<Character> character, AgentConnection *connection)
+        : m_character(std::move(character)), m_connection(connection)
+    {
+    }
+    std::shared_ptr<Character> m_character;
+    AgentConnection *m_connection = nullptr;
+};
+
+// A window's own connection to the service (its Agent1) with its Characters collection.
+// A character loaded by several connections under one name is one character: one queue, one
+// figure on screen, alive while any connection still holds it.
+class AgentConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AgentConnection(CharacterService &service, QObject *parent = nullptr);
+    ~AgentConnection() override;
+
+    // Loads the character file under the name. A missing or malformed file loads nothing and
+    // writes one line on stderr naming the file and the fault; returns false then.
+    bool load(const QString &name, const QString &file);
+    // Characters(name): the loaded character, or a null handle.
+    CharacterHandle character(const QString &name) const;
+    void unload(const QString &name);
+
+    CharacterService &service() const { return m_service; }
+
+Q_SIGNALS:
+    // Speech requested through this connection reached "\mrk=n\".
+    void bookmark(int n);
+    // The learner double-clicked a character this connection holds.
+    void dblClick(const QString &characterName);
+
+private:
+    friend class CharacterService;
+    friend class CharacterHandle;
+    CharacterService &m_service;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// One per process: the characters by name, the voice, the audio output, the clock, the
+// trace and the mapping from design-layout pixels to the screen.
+class CharacterService : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // Where character files are kept: "characters" of the application folder.
+        QString characterDir;
+        // Never open an audio device: the timeline runs on the clock alone.
+        bool silent = false;
+        // Append one JSON object per line for every request and event ("" for none).
+        QString traceFile;
+        // Show figures on screen; tests of the logic may turn this off.
+        bool showWindows = true;
+    };
+
+    CharacterService(Clock &clock, Options options, QObject *parent = nullptr);
+    ~CharacterService() override;
+
+    // The file a window passes to Load for a character name: characterDir/<name>.nvc.
+    QString characterFile(const QString &name) const;
+
+    // Screen = offset + scale * design position: the application sets it to where it shows
+    // its design layout.
+    void setScreenMapping(QPointF offset, qreal scale);
+    QPointF mapToScreen(QPointF design) const;
+
+    // Runs every timeline up to the clock's present. The service calls it from its own timer;
+    // tests with a manual clock advance the clock and call it.
+    void process();
+    // For tests with a manual clock: advances it in small steps, processing as it goes, until
+    // no character has anything queued or running, or maxMs passed. Returns the time taken.
+    qint64 runUntilIdle(qint64 maxMs = 600000);
+
+Q_SIGNALS:
+    // Every trace record, as also written to the trace file.
+    void traced(const QJsonObject &record);
+
+private:
+    friend class AgentConnection;
+    friend class Character;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace nivra
