@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <sqlite3.h>
 
@@ -80,6 +79,10 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     if (magic != QByteArrayLiteral("SQLite format 3\0"))
         return fail(QStringLiteral("The file %1 is not a Nivra Math problem database.").arg(path));
 
+    // No memory statistics: they cost a global mutex on every allocation.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(configured);
+
     sqlite3 *handle = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -120,6 +123,9 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
         db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
+    // Keep the pages of a large library in memory and read them without copying.
+    db->exec(QStringLiteral("PRAGMA cache_size=-16384"));
+    db->exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     sqlite3_create_function_v2(handle, "Rnd", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &random,
                                rndFunction, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(handle, "unicase", SQLITE_UTF8, nullptr, unicaseCollation,
@@ -158,6 +164,11 @@ bool Database::sameText(const QString &a, const QString &b)
 
 bool Database::hasIndexOn(const QString &table, const QString &column)
 {
+    const QString key = table.toLower() + QLatin1Char('.') + column.toLower();
+    const auto known = m_indexed.constFind(key);
+    if (known != m_indexed.constEnd())
+        return known.value();
+    bool found = false;
     Statement list(*this, QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
     QStringList indexes;
     while (list.step())
@@ -171,10 +182,11 @@ bool Database::hasIndexOn(const QString &table, const QString &column)
             const QString collation = fromSqlite(sqlite3_column_text(info.get(), 4));
             if (name.compare(column, Qt::CaseInsensitive) == 0 &&
                 collation.compare(QStringLiteral("BINARY"), Qt::CaseInsensitive) == 0)
-                return true;
+                found = true;
         }
     }
-    return false;
+    m_indexed.insert(key, found);
+    return found;
 }
 
 QStringList Database::caseVariants(const QString &table, const QString &column,

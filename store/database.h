@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <memory>
 
 struct sqlite3;
@@ -52,6 +54,7 @@ private:
     QString m_path;
     Random &m_random;
     QString m_lastError;
+    QHash<QString, bool> m_indexed;
 };
 
 // A prepared statement that finalises itself.

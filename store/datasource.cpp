@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include "random.h"
+
+#include <algorithm>
 #include <cstdio>
 
 namespace nivra {
@@ -31,6 +34,10 @@ struct BuiltQuery
     QString sql;
     QStringList texts;
     qint64 limit = -1;
+    // Rows come back in random order: a fresh fraction drawn for every row, ascending.
+    // Without a limit the rows are fetched in stored order and shuffled here, which spares
+    // the database's sorter from carrying every column.
+    bool shuffled = false;
 };
 
 QString shuffledColumns(Query::Columns order)
@@ -44,6 +51,26 @@ QString shuffledColumns(Query::Columns order)
         return QStringLiteral("id, week, num1, num2, answer, type, problems, correct, snoop, elephant");
     }
     return {};
+}
+
+void shuffleRows(std::vector<qint64> &keys, std::vector<DataSourceCell> &cells, size_t width,
+                 Random &random)
+{
+    std::vector<std::pair<double, size_t>> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = {random.fraction(), i};
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<qint64> shuffledKeys(keys.size());
+    std::vector<DataSourceCell> shuffledCells(cells.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const size_t from = order[i].second;
+        shuffledKeys[i] = keys[from];
+        std::copy_n(cells.begin() + ptrdiff_t(from * width), width,
+                    shuffledCells.begin() + ptrdiff_t(i * width));
+    }
+    keys = std::move(shuffledKeys);
+    cells = std::move(shuffledCells);
 }
 
 } // namespace
@@ -70,14 +97,14 @@ int DataSource::columnIndex(const QString &column) const
 
 QString DataSource::cellText(int row, int column) const
 {
-    const Cell &cell = m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
+    const DataSourceCell &cell = m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
     return QString::fromUtf8(m_arena.constData() + cell.offset, cell.length);
 }
 
 void DataSource::setCell(int row, int column, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    Cell &cell = m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
+    DataSourceCell &cell = m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
     cell.offset = quint32(m_arena.size());
     cell.length = quint32(utf8.size());
     m_arena.append(utf8);
@@ -281,22 +308,27 @@ bool DataSource::requery(const Query &query)
         break;
     case Query::Form::StartupSet:
         built.sql = QStringLiteral("SELECT %1, id, type, num1, num2, correct, snoop, answer, elephant "
-                                   "FROM Table2 ORDER BY Rnd(id)")
+                                   "FROM Table2")
                         .arg(key);
+        built.shuffled = true;
         break;
     case Query::Form::WholeProblemTable:
         built.sql = QStringLiteral("SELECT %1, * FROM Table2 ORDER BY rowid").arg(key);
         break;
     case Query::Form::AllProblemsShuffled:
-        built.sql = QStringLiteral("SELECT %1, %2 FROM Table2 ORDER BY Rnd(id)")
-                        .arg(key, shuffledColumns(query.columns()));
+        built.sql = QStringLiteral("SELECT %1, %2 FROM Table2").arg(key, shuffledColumns(query.columns()));
+        built.shuffled = true;
         break;
     case Query::Form::LibraryShuffled:
     case Query::Form::LibrarySample: {
         const QString where = variants(QStringLiteral("week"), query.values().at(0));
-        built.sql = QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 ORDER BY Rnd(id)").arg(key, where);
-        if (query.form() == Query::Form::LibrarySample)
+        built.sql = QStringLiteral("SELECT %1, * FROM Table2 WHERE %2").arg(key, where);
+        if (query.form() == Query::Form::LibrarySample) {
+            built.sql += QStringLiteral(" ORDER BY Rnd(id)");
             built.limit = query.count();
+        } else {
+            built.shuffled = true;
+        }
         break;
     }
     case Query::Form::AllSample:
@@ -318,8 +350,8 @@ bool DataSource::requery(const Query &query)
     case Query::Form::MissedInLibrary: {
         const QString missed = variants(QStringLiteral("snoop"), QStringLiteral("No"));
         const QString library = variants(QStringLiteral("week"), query.values().at(0));
-        built.sql = QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 AND %3 ORDER BY Rnd(id)")
-                        .arg(key, missed, library);
+        built.sql = QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 AND %3").arg(key, missed, library);
+        built.shuffled = true;
         break;
     }
     case Query::Form::MissedAll: {
@@ -367,14 +399,14 @@ bool DataSource::requery(const Query &query)
         columnIndex.insert(name.toLower(), c);
     }
     std::vector<qint64> keys;
-    std::vector<Cell> cells;
+    std::vector<DataSourceCell> cells;
     QByteArray arena;
     while (stmt.step()) {
         keys.push_back(sqlite3_column_int64(stmt.get(), 0));
         for (int c = 0; c < width; ++c) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), c + 1));
             const int length = sqlite3_column_bytes(stmt.get(), c + 1);
-            cells.push_back(Cell{quint32(arena.size()), quint32(length)});
+            cells.push_back(DataSourceCell{quint32(arena.size()), quint32(length)});
             if (length > 0)
                 arena.append(text, length);
         }
@@ -382,6 +414,9 @@ bool DataSource::requery(const Query &query)
     if (stmt.failed())
         return fail(QStringLiteral("The problem database %1 could not be read: %2.")
                         .arg(m_db.path(), m_db.errorText()));
+
+    if (built.shuffled)
+        shuffleRows(keys, cells, size_t(width), m_db.random());
 
     m_query = query;
     m_table = query.table();

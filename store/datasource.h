@@ -13,6 +13,13 @@ namespace nivra {
 
 class Database;
 
+// One value of a fetched row: a span of the row set's text buffer.
+struct DataSourceCell
+{
+    quint32 offset = 0;
+    quint32 length = 0;
+};
+
 // A query form's rows with a cursor, and the values pending on the current row. Pending
 // values are stored when the cursor leaves the row, on saveCurrentRow(), before a re-query
 // and on close(). Bound fields read "" at end, on an empty set, and for unselected columns.
@@ -69,12 +76,6 @@ Q_SIGNALS:
     void currentChanged();
 
 private:
-    struct Cell
-    {
-        quint32 offset = 0;
-        quint32 length = 0;
-    };
-
     int columnIndex(const QString &column) const;
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString &text);
@@ -88,7 +89,7 @@ private:
     QStringList m_columns;
     QHash<QString, int> m_columnIndex;
     std::vector<qint64> m_keys;
-    std::vector<Cell> m_cells;
+    std::vector<DataSourceCell> m_cells;
     QByteArray m_arena;
     int m_row = -1;
     int m_newRow = -1;

@@ -1,1 +1,390 @@
-int main(){}
+#include "database.h"
+#include "datasource.h"
+#include "random.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QSet>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace nivra;
+
+namespace {
+
+// Reads one value straight from the file through a connection of its own.
+QString storedValue(const QString &dbPath, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    QString value = QStringLiteral("<no row>");
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+QStringList column(DataSource &ds, const QString &name)
+{
+    QStringList values;
+    if (!ds.moveFirst())
+        return values;
+    while (!ds.atEnd()) {
+        values << ds.value(name);
+        if (!ds.moveNext())
+            break;
+    }
+    return values;
+}
+
+} // namespace
+
+class TestDataSource : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void writeBack_data();
+    void writeBack();
+    void emptyAndUnselectedReadEmpty();
+    void queryForms_data();
+    void queryForms();
+    void samples();
+    void newOrderOnRequeryOnly();
+    void sourcesSeeEachOthersStores();
+    void failedWriteReachesCaller();
+    void editorOperations();
+    void openFailures_data();
+    void openFailures();
+
+private:
+    std::unique_ptr<test::TempAppDir> m_dir;
+    Random m_random{7};
+    std::unique_ptr<Database> m_db;
+};
+
+void TestDataSource::init()
+{
+    m_dir = std::make_unique<test::TempAppDir>();
+    QVERIFY(m_dir->isValid());
+    QString error;
+    m_db = Database::open(m_dir->dbPath(), m_random, &error);
+    QVERIFY2(m_db, qPrintable(error));
+    // A library whose names need care: quotes, wildcards, SQL, letters outside ASCII.
+    QVERIFY(m_db->exec(QStringLiteral(
+        "INSERT INTO Table3 (Chapter) VALUES ('Sam''s \"Best\" 100%_'), ('Ärger');"
+        "INSERT INTO Table2 (type, num1, num2, answer, week) VALUES"
+        " ('add', '1', '1', '2', 'Sam''s \"Best\" 100%_'),"
+        " ('add', '2', '2', '4', 'Sam''s \"Best\" 100%_'),"
+        " ('time', '3', '3', '9', 'ÄRGER');")));
+}
+
+void TestDataSource::cleanup()
+{
+    m_db.reset();
+    m_dir.reset();
+}
+
+void TestDataSource::writeBack_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("moveNext") << "moveNext";
+    QTest::newRow("moveFirst") << "moveFirst";
+    QTest::newRow("saveCurrentRow") << "saveCurrentRow";
+    QTest::newRow("requery") << "requery";
+    QTest::newRow("close") << "close";
+    QTest::newRow("destroyed") << "destroyed";
+}
+
+void TestDataSource::writeBack()
+{
+    QFETCH(QString, moment);
+    auto ds = std::make_unique<DataSource>(*m_db);
+    QVERIFY(ds->requery(Query::startupSet()));
+    QVERIFY(ds->moveNext());
+    const QString id = ds->value(QStringLiteral("id"));
+    const QString sql = QStringLiteral("SELECT elephant FROM Table2 WHERE id = ") + id;
+
+    QVERIFY(ds->setValue(QStringLiteral("elephant"), QStringLiteral("Unanswered")));
+    QCOMPARE(ds->value(QStringLiteral("elephant")), QStringLiteral("Unanswered"));
+    QCOMPARE(storedValue(m_dir->dbPath(), sql), QString());
+
+    bool ok = true;
+    if (moment == QLatin1String("moveNext"))
+        ok = ds->moveNext();
+    else if (moment == QLatin1String("moveFirst"))
+        ok = ds->moveFirst();
+    else if (moment == QLatin1String("saveCurrentRow"))
+        ok = ds->saveCurrentRow();
+    else if (moment == QLatin1String("requery"))
+        ok = ds->requery(Query::missedAll());
+    else if (moment == QLatin1String("close"))
+        ok = ds->close();
+    else
+        ds.reset();
+    QVERIFY(ok);
+    QCOMPARE(storedValue(m_dir->dbPath(), sql), QStringLiteral("Unanswered"));
+    // Only the one column of the one row changed.
+    QCOMPARE(storedValue(m_dir->dbPath(),
+                         QStringLiteral("SELECT count(*) FROM Table2 WHERE elephant <> ''")),
+             QStringLiteral("1"));
+}
+
+void TestDataSource::emptyAndUnselectedReadEmpty()
+{
+    DataSource ds(*m_db);
+    QVERIFY(ds.requery(Query::libraryShuffled(QStringLiteral("No Such Library"))));
+    QVERIFY(ds.atEnd());
+    for (const char *name : {"answer", "snoop", "week", "id"})
+        QCOMPARE(ds.value(QString::fromLatin1(name)), QString());
+    QVERIFY(!ds.setValue(QStringLiteral("snoop"), QStringLiteral("No")));
+
+    QVERIFY(ds.requery(Query::startupSet()));
+    QCOMPARE(ds.rowCount(), 666);
+    QVERIFY(!ds.value(QStringLiteral("answer")).isEmpty());
+    QCOMPARE(ds.value(QStringLiteral("week")), QString()); // not selected
+    QCOMPARE(ds.value(QStringLiteral("problems")), QString());
+    QVERIFY(ds.moveLast());
+    QVERIFY(ds.moveNext());
+    QVERIFY(ds.atEnd());
+    QCOMPARE(ds.value(QStringLiteral("answer")), QString());
+}
+
+void TestDataSource::queryForms_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("week");
+
+    QTest::newRow("library in other case") << "LibraryShuffled" << "mULTIPLICATION" << 169
+                                           << "Multiplication";
+    QTest::newRow("letters outside ASCII") << "LibraryShuffled" << "ärger" << 1 << "ÄRGER";
+    QTest::newRow("quotes and wildcards") << "LibraryShuffled" << "SAM'S \"best\" 100%_" << 2
+                                          << "Sam's \"Best\" 100%_";
+    QTest::newRow("wildcards are plain") << "LibraryShuffled" << "%" << 0 << "";
+    QTest::newRow("SQL is plain") << "LibraryShuffled" << "x' OR '1'='1" << 0 << "";
+    QTest::newRow("stored order") << "LibraryProblems" << "division" << 156 << "Division";
+    QTest::newRow("lookup") << "LibraryLookup" << "sam's \"BEST\" 100%_" << 1 << "";
+    QTest::newRow("lookup none") << "LibraryLookup" << "Sam" << 0 << "";
+}
+
+void TestDataSource::queryForms()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, library);
+    QFETCH(int, rows);
+    QFETCH(QString, week);
+
+    DataSource ds(*m_db);
+    const Query q = form == QLatin1String("LibraryShuffled")   ? Query::libraryShuffled(library)
+                    : form == QLatin1String("LibraryProblems") ? Query::libraryProblems(library)
+                                                               : Query::libraryLookup(library);
+    QVERIFY2(ds.requery(q), qPrintable(ds.lastError()));
+    QCOMPARE(ds.rowCount(), rows);
+    if (!week.isEmpty()) {
+        const QStringList weeks = column(ds, QStringLiteral("week"));
+        QCOMPARE(QSet<QString>(weeks.begin(), weeks.end()), QSet<QString>{week});
+    }
+    if (form == QLatin1String("LibraryProblems")) {
+        QStringList ids = column(ds, QStringLiteral("id"));
+        QStringList sorted = ids;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        QCOMPARE(ids, sorted);
+    }
+    // Every form that returns problems carries all their columns.
+    if (form != QLatin1String("LibraryLookup") && rows > 0)
+        QVERIFY(ds.hasColumn(QStringLiteral("words")) && ds.hasColumn(QStringLiteral("Cap")));
+}
+
+void TestDataSource::samples()
+{
+    DataSource ds(*m_db);
+    QVERIFY(ds.requery(Query::librarySample(20, QStringLiteral("addition"))));
+    QStringList ids = column(ds, QStringLiteral("id"));
+    QCOMPARE(ids.size(), 20);
+    QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 20);
+
+    QVERIFY(ds.requery(Query::librarySample(500, QStringLiteral("Subtraction"))));
+    QCOMPARE(ds.rowCount(), 169);
+
+    QVERIFY(ds.requery(Query::allSample(30)));
+    QCOMPARE(ds.rowCount(), 30);
+
+    QVERIFY(ds.requery(Query::timesTableSample(100, QStringLiteral("7"), QStringLiteral("TIME"),
+                                               QStringLiteral("multiplication"))));
+    QCOMPARE(ds.rowCount(), 13);
+    const QStringList num1 = column(ds, QStringLiteral("num1"));
+    QCOMPARE(QSet<QString>(num1.begin(), num1.end()), QSet<QString>{QStringLiteral("7")});
+    QVERIFY(ds.requery(Query::timesTableSample(5, QStringLiteral("7"), QStringLiteral("time"),
+                                               QStringLiteral("Multiplication"))));
+    QCOMPARE(ds.rowCount(), 5);
+
+    QVERIFY(!ds.requery(Query::allSample(0)));
+    QVERIFY(!ds.lastError().isEmpty());
+    QCOMPARE(ds.rowCount(), 5); // a refused query changes nothing
+
+    QVERIFY(m_db->exec(QStringLiteral(
+        "UPDATE Table2 SET snoop = 'No' WHERE id IN (3, 200, 400);"
+        "UPDATE Table2 SET snoop = 'NO' WHERE id = 401;")));
+    QVERIFY(ds.requery(Query::missedAll()));
+    QCOMPARE(column(ds, QStringLiteral("id")),
+             (QStringList{QStringLiteral("3"), QStringLiteral("200"), QStringLiteral("400"),
+                          QStringLiteral("401")}));
+    QVERIFY(ds.requery(Query::missedInLibrary(QStringLiteral("MULTIPLICATION"))));
+    const QStringList missed = column(ds, QStringLiteral("id"));
+    QCOMPARE(QSet<QString>(missed.begin(), missed.end()),
+             (QSet<QString>{QStringLiteral("400"), QStringLiteral("401")}));
+}
+
+void TestDataSource::newOrderOnRequeryOnly()
+{
+    DataSource ds(*m_db);
+    QVERIFY(ds.requery(Query::libraryShuffled(QStringLiteral("Addition"))));
+    const QStringList first = column(ds, QStringLiteral("id"));
+    QCOMPARE(column(ds, QStringLiteral("id")), first); // MoveFirst does not reshuffle
+    QVERIFY(ds.requery(Query::libraryShuffled(QStringLiteral("Addition"))));
+    const QStringList second = column(ds, QStringLiteral("id"));
+    QVERIFY(first != second);
+    QCOMPARE(QSet<QString>(first.begin(), first.end()),
+             QSet<QString>(second.begin(), second.end()));
+
+    // A fixed seed gives a fixed order.
+    m_random.seed(99);
+    QVERIFY(ds.requery(Query::allProblemsShuffled()));
+    const QStringList seeded = column(ds, QStringLiteral("id"));
+    m_random.seed(99);
+    QVERIFY(ds.requery(Query::allProblemsShuffled()));
+    QCOMPARE(column(ds, QStringLiteral("id")), seeded);
+}
+
+void TestDataSource::sourcesSeeEachOthersStores()
+{
+    Random otherRandom(3);
+    QString error;
+    auto other = Database::open(m_dir->dbPath(), otherRandom, &error);
+    QVERIFY2(other, qPrintable(error));
+
+    DataSource writer(*m_db), sameConnection(*m_db), otherConnection(*other);
+    QVERIFY(writer.requery(Query::libraryProblems(QStringLiteral("Addition"))));
+    QVERIFY(sameConnection.requery(Query::libraryProblems(QStringLiteral("Addition"))));
+    QVERIFY(otherConnection.requery(Query::libraryProblems(QStringLiteral("Addition"))));
+    QVERIFY(writer.setValue(QStringLiteral("snoop"), QStringLiteral("No")));
+    QVERIFY(writer.saveCurrentRow());
+
+    for (DataSource *ds : {&sameConnection, &otherConnection}) {
+        QCOMPARE(ds->value(QStringLiteral("snoop")), QString()); // until re-queried
+        QVERIFY(ds->requery(Query::missedAll()));
+        QCOMPARE(ds->rowCount(), 1);
+        QCOMPARE(ds->value(QStringLiteral("id")), QStringLiteral("1"));
+    }
+}
+
+void TestDataSource::failedWriteReachesCaller()
+{
+    DataSource ds(*m_db);
+    QVERIFY(ds.requery(Query::wholeProblemTable()));
+    QVERIFY(m_db->exec(QStringLiteral("PRAGMA query_only = 1"))); // as a read-only file would
+    QVERIFY(ds.setValue(QStringLiteral("elephant"), QStringLiteral("Unanswered")));
+    QVERIFY(!ds.moveNext());
+    QVERIFY(ds.lastError().contains(m_dir->dbPath()));
+    QCOMPARE(ds.position(), 0); // the cursor stays on the row that could not be stored
+    QCOMPARE(ds.value(QStringLiteral("elephant")), QStringLiteral("Unanswered"));
+    QVERIFY(!ds.saveCurrentRow());
+    QVERIFY(!ds.requery(Query::missedAll()));
+    QVERIFY(m_db->exec(QStringLiteral("PRAGMA query_only = 0")));
+    QVERIFY(ds.moveNext());
+    QCOMPARE(storedValue(m_dir->dbPath(), QStringLiteral("SELECT elephant FROM Table2 WHERE id = 1")),
+             QStringLiteral("Unanswered"));
+}
+
+void TestDataSource::editorOperations()
+{
+    DataSource ds(*m_db);
+    QVERIFY(ds.requery(Query::wholeProblemTable()));
+    const int before = ds.rowCount();
+    QVERIFY(ds.addNew());
+    QVERIFY(ds.setValue(QStringLiteral("num1"), QStringLiteral("6")));
+    QVERIFY(ds.setValue(QStringLiteral("week"), QStringLiteral("Addition")));
+    QVERIFY(ds.saveCurrentRow());
+    const QString id = ds.value(QStringLiteral("id"));
+    QVERIFY(id.toInt() > before);
+    QCOMPARE(storedValue(m_dir->dbPath(),
+                         QStringLiteral("SELECT num1 || '/' || ifnull(snoop, '') FROM Table2 WHERE id = ") + id),
+             QStringLiteral("6/"));
+
+    QVERIFY(ds.findFirstById(QStringLiteral("5")));
+    QCOMPARE(ds.value(QStringLiteral("id")), QStringLiteral("5"));
+    QVERIFY(ds.movePrevious());
+    QCOMPARE(ds.value(QStringLiteral("id")), QStringLiteral("4"));
+    QVERIFY(!ds.findFirstById(QStringLiteral("999999")));
+    QCOMPARE(ds.value(QStringLiteral("id")), QStringLiteral("4"));
+
+    QVERIFY(ds.deleteCurrent());
+    QCOMPARE(ds.value(QStringLiteral("id")), QStringLiteral("5"));
+    QCOMPARE(storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2 WHERE id = 4")),
+             QStringLiteral("0"));
+    QVERIFY(ds.moveLast());
+    QCOMPARE(ds.value(QStringLiteral("id")), id);
+}
+
+void TestDataSource::openFailures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "" << "is missing";
+    QTest::newRow("a folder") << "mkdir" << "is not a file";
+    QTest::newRow("not SQLite") << "text" << "is not a Nivra Math problem database";
+    QTest::newRow("empty file") << "empty" << "is not a Nivra Math problem database";
+    QTest::newRow("no Table2") << "DROP TABLE Table2" << "has no table Table2";
+    QTest::newRow("no snoop column") << "DROP INDEX Table2_snoop; ALTER TABLE Table2 DROP COLUMN snoop"
+                                     << "has no column snoop in table Table2";
+    QTest::newRow("corrupt") << "corrupt" << "cannot be read";
+}
+
+void TestDataSource::openFailures()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    m_db.reset();
+    const QString path = m_dir->filePath(QStringLiteral("bad.mdb"));
+    if (setup == QLatin1String("mkdir")) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("bad.mdb")));
+    } else if (setup == QLatin1String("text") || setup == QLatin1String("empty")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (setup == QLatin1String("text"))
+            f.write("Name,Agent\nks,genie\n");
+    } else if (setup == QLatin1String("corrupt")) {
+        QByteArray bytes = test::fileBytes(m_dir->dbPath());
+        bytes.replace(100, bytes.size() - 100, QByteArray(bytes.size() - 100, '\x5a'));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    } else if (!setup.isEmpty()) {
+        QVERIFY(QFile::copy(m_dir->dbPath(), path));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, setup.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const QByteArray before = test::fileBytes(path);
+
+    QString error;
+    QVERIFY(!Database::open(path, m_random, &error));
+    QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
+    QCOMPARE(test::fileBytes(path), before);
+    QCOMPARE(QFileInfo::exists(path), !setup.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDataSource)
+#include "tst_datasource.moc"
