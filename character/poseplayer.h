@@ -1,0 +1,38 @@
+#pragma once
+
+#include "figure.h"
+
+namespace nivra {
+
+// Where every part of a figure is at one moment, and which member of each set shows.
+struct Pose
+{
+    Channels whole;
+    QList<Channels> parts;
+    QList<int> shown; // per set: the part index shown
+    bool operator==(const Pose &o) const;
+};
+
+// Turns (animation, time) into a pose; the keyframe rules of the character format live here.
+class PosePlayer
+{
+public:
+    explicit PosePlayer(const Figure &figure) : m_figure(figure) {}
+
+    Pose rest() const;
+    // The pose t ms into the animation (t past the end holds the last keyframes).
+    Pose poseAt(const Animation &animation, qint64 t) const;
+    // Applies only what the animation's tracks move, on top of base (a blink over breathing).
+    void overlay(Pose &base, const Animation &animation, qint64 t) const;
+    // from at f = 0, to at f = 1; set members switch half-way.
+    static Pose blend(const Pose &from, const Pose &to, qreal f);
+
+    const Figure &figure() const { return m_figure; }
+
+private:
+    Channels restOf(int part) const;
+    Channels evaluate(const QList<PartKey> &keys, const Channels &rest, qint64 t) const;
+    const Figure &m_figure;
+};
+
+} // namespace nivra
