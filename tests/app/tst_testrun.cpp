@@ -147,6 +147,7 @@ private Q_SLOTS:
     void sequences();
     void startTestRequests();
     void startTestKeepsReviewSpeech();
+    void repeatAsksAgain();
     void answerRequests_data();
     void answerRequests();
     void guards_data();
@@ -334,6 +335,20 @@ void TestTestRun::startTestKeepsReviewSpeech()
     QVERIFY(!f.trace->requests.contains(u"stopAll"_s));
     QCOMPARE(f.trace->requests.first(), u"moveTo 10,200"_s);
     QCOMPARE(f.state->get(F::txtReview), u"txtReview"_s);
+}
+
+void TestTestRun::repeatAsksAgain()
+{
+    Fixture f;
+    SET_UP(f, kThreeProblems);
+    f.act(u"start"_s);
+    f.act(u"tell 56"_s);
+    f.trace->requests.clear();
+    const int focus = f.focusRequests;
+    f.act(u"repeat"_s);
+    QCOMPARE(f.trace->requests, (QStringList{u"stopAll"_s, u"speak  The problem is 9 plus 3"_s}));
+    QCOMPARE(f.focusRequests, focus + 1);
+    QCOMPARE(f.counters(), u"1/0/1/100"_s);
 }
 
 // The reply is drawn from the run's one generator and queued between the stop and the next

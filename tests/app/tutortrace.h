@@ -31,16 +31,16 @@ public:
     void take(const QJsonObject &r)
     {
         const QString call = r.value(QLatin1String("call")).toString();
-        if (call == u"play")
+        if (call == u"Play")
             requests << u"play " + r.value(QLatin1String("animation")).toString();
-        else if (call == u"speak")
+        else if (call == u"Speak")
             requests << u"speak " + r.value(QLatin1String("text")).toString();
-        else if (call == u"moveTo")
+        else if (call == u"MoveTo")
             requests << QStringLiteral("moveTo %1,%2")
                             .arg(r.value(QLatin1String("x")).toInt())
                             .arg(r.value(QLatin1String("y")).toInt());
-        else if (call == u"stop" || call == u"stopAll" || call == u"show" || call == u"hide")
-            requests << call;
+        else if (call == u"Stop" || call == u"StopAll" || call == u"Show" || call == u"Hide")
+            requests << call.at(0).toLower() + call.mid(1);
     }
 
     QStringList spoken() const
