@@ -1,22 +1,60 @@
+// Builds the services and shows the main window.
+#include "characterdemo.h"
+#include "characterservice.h"
+#include "clock.h"
 #include "database.h"
+#include "form1.h"
 #include "qtdialogs.h"
+#include "qtsound.h"
 #include "random.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    // Characters are placed at screen positions, which Wayland does not let a program do.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        (qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
-    nivra::Random random;
-    nivra::QtDialogs dialogs;
-    const QString dbPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("math.mdb"));
-    QString error;
-    auto db = nivra::Database::open(dbPath, random, &error);
-    if (!db) {
-        dialogs.messageBox(nullptr, error, QStringLiteral("Nivra Math"), nivra::Dialogs::Buttons::Ok,
-                           nivra::Dialogs::Icon::Critical);
-        return 1;
+    QApplication::setApplicationName(QStringLiteral("Nivra Math"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    const nivra::StartOptions options = nivra::parseStartOptions(
+        app.arguments(), QCoreApplication::applicationDirPath(),
+        QString::fromLocal8Bit(qgetenv("NIVRA_TRACE")));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr,
+                     "nivra-math: %s\nusage: nivra-math [--app-dir DIR] [--trace FILE] "
+                     "[--character-demo NAME]\n",
+                     qPrintable(options.error));
+        return 2;
     }
-    return 0;
+
+    nivra::SystemClock clock;
+    nivra::Random random;
+    random.seedFromClock(clock);
+    nivra::QtDialogs dialogs;
+    nivra::QtSound sound;
+    nivra::CharacterService::Options characterOptions;
+    characterOptions.characterDir = QDir(options.appDir).filePath(QStringLiteral("characters"));
+    characterOptions.traceFile = options.traceFile;
+    nivra::CharacterService characters(clock, characterOptions);
+
+    if (!options.characterDemo.isEmpty())
+        return nivra::runCharacterDemo(characters, options.characterDemo);
+
+    auto db = nivra::openProblemStore(options.appDir, random, dialogs);
+    if (!db)
+        return 1;
+
+    nivra::Form1 form({options.appDir, *db, random, clock, dialogs, sound, characters});
+    form.showMaximized();
+    form.load();
+    return app.exec();
 }

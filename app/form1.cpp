@@ -1,0 +1,537 @@
+#include "form1.h"
+
+#include "clock.h"
+#include "database.h"
+#include "dialogs.h"
+#include "form1widgets.h"
+#include "frmabout.h"
+#include "random.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace nivra {
+
+namespace {
+
+// Design rectangles in pixels of the 644 x 443 layout (9660 x 6645 twips, 15 to a pixel).
+const QRect kIsland(56, 0, 550, 188);
+const QRect kChapter(70, 8, 260, 28);
+const QRect kCounters[4] = {{345, 36, 48, 28}, {411, 36, 48, 28}, {477, 36, 48, 28},
+                            {543, 36, 48, 28}};
+const QRect kClouds[CloudIsland::CloudCount] = {
+    {68, 78, 128, 100}, {202, 78, 128, 100}, {336, 78, 128, 100}, {470, 78, 128, 100}};
+const QRect kProblem(196, 198, 428, 56);
+const QRect kFeedback(196, 254, 428, 44);
+const QRect kAnswer(330, 302, 164, 40);
+const QRect kPad(200, 350, 420, 44);
+const QRect kRepeat(196, 402, 196, 32);
+const QRect kGiveUp(398, 402, 92, 32);
+const QRect kTell(496, 402, 78, 32);
+const QRect kExit(580, 402, 48, 32);
+
+const char *const kButtonStyle =
+    "QPushButton { background: #FFF8E7; color: #2B2140; border: 2px solid #2B2140;"
+    " border-radius: 10px; font-weight: bold; padding: 0 4px; }"
+    "QPushButton:hover { background: #FFFFFF; border-color: #FFC93C; }"
+    "QPushButton:pressed { background: #D6E9F8; }"
+    "QPushButton:focus { border-color: #7EC8F2; }";
+
+QString stripMnemonic(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+Form1::Form1(const Form1Services &services, QWidget *parent)
+    : QMainWindow(parent), m_services(services), m_help(services.appDir)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Nivra Math 1.0"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowIcon(QIcon(picture(QStringLiteral("nivra.png"))));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    resize(kDesignSize);
+
+    m_data1 = new DataSource(services.db, this);
+    m_data2 = new DataSource(services.db, this);
+    m_state = new TutorState(*m_data1, *m_data2, this);
+    m_agent1 = new AgentConnection(services.characters, this);
+    m_commands = new MainCommands(*m_state, services.dialogs, services.sound, services.clock,
+                                  services.random,
+                                  QDir(services.appDir).filePath(QStringLiteral("pop.wav")), this);
+    m_commands->setDialogParent(this);
+    m_testRun = new TestRun(*m_state, {}, services.random, services.clock, services.sound,
+                            QDir(services.appDir).filePath(QStringLiteral("pop.wav")), this);
+
+    buildControls();
+    buildMenus();
+
+    connect(m_state, &TutorState::changed, this, &Form1::showField);
+    connect(m_state, &TutorState::fxlabWordChanged, this, &Form1::showFeedback);
+    connect(m_testRun, &TestRun::feedbackChanged, this, &Form1::showFeedback);
+    connect(m_state, &TutorState::focusAnswerRequested, this, [this] { txtSpell->setFocus(); });
+    connect(m_state, &TutorState::menusChanged, this, [this] {
+        mnuShowNivra->setVisible(m_state->mnuShowNivraVisible());
+        mnuHide->setVisible(!m_state->mnuShowNivraVisible());
+    });
+    connect(m_testRun, &TestRun::storeFailed, this, &Form1::reportStoreFailure);
+    connect(m_commands, &MainCommands::storeFailed, this, &Form1::reportStoreFailure);
+    connect(m_commands, &MainCommands::endTimerRequested, this, [this](int ms) {
+        Timer2.setInterval(ms);
+        Timer2.start();
+    });
+    connect(m_surface, &DesignSurface::mappingChanged, this,
+            [this](QPointF origin, qreal scale) {
+                m_services.characters.setScreenMapping(origin, scale);
+            });
+
+    // Time1 follows the clock from one whole second to the next.
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, &Form1::tickTime);
+    Timer2.setObjectName(QStringLiteral("Timer2"));
+    Timer2.setSingleShot(true);
+    connect(&Timer2, &QTimer::timeout, this, [this] {
+        if (m_commands->endTimerFired())
+            QCoreApplication::exit(0);
+    });
+    tickTime();
+}
+
+Form1::~Form1()
+{
+    m_help.CloseHelp();
+}
+
+QString Form1::picture(const QString &file) const
+{
+    return QDir(m_services.appDir).filePath(QStringLiteral("pics/") + file);
+}
+
+void Form1::buildControls()
+{
+    m_surface = new DesignSurface(kDesignSize, this);
+    m_surface->setObjectName(QStringLiteral("designSurface"));
+    setCentralWidget(m_surface);
+
+    auto named = [](QWidget *w, const char *name, const QString &accessible) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setAccessibleName(accessible);
+    };
+
+    FXImage1 = new PictureLabel;
+    named(FXImage1, "FXImage1", QStringLiteral("Control island"));
+    FXImage1->setPictureFile(picture(QStringLiteral("island.jpg")));
+    m_surface->place(FXImage1, kIsland);
+    connect(FXImage1, &PictureLabel::hovered, this, [this] {
+        m_island.overIsland();
+        showClouds();
+    });
+
+    lblChapter = new QLabel;
+    named(lblChapter, "lblChapter", QStringLiteral("Library"));
+    lblChapter->setAlignment(Qt::AlignCenter);
+    lblChapter->setStyleSheet(QStringLiteral("color: #2B2140; font-weight: bold;"));
+    lblChapter->setMouseTracking(true);
+    lblChapter->installEventFilter(this);
+    m_surface->place(lblChapter, kChapter, 16);
+
+    const char *counterNames[4] = {"txtRight", "txtWrong", "txtTotal", "txtScore"};
+    const char *counterTips[4] = {"Number Of Problems Answered Correctly",
+                                  "Number Of Problems Answered Incorrectly",
+                                  "Total Problems Asked So Far", "This Is Your Score"};
+    QLineEdit **counters[4] = {&txtRight, &txtWrong, &txtTotal, &txtScore};
+    for (int i = 0; i < 4; ++i) {
+        auto *box = new QLineEdit;
+        const QString tip = QString::fromLatin1(counterTips[i]);
+        named(box, counterNames[i], tip);
+        box->setToolTip(tip);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setAlignment(Qt::AlignCenter);
+        box->setStyleSheet(QStringLiteral(
+            "QLineEdit { background: #FFFFFF; color: #2B2140; font-weight: bold;"
+            " border: 2px solid #2B2140; border-radius: 6px; }"));
+        m_surface->place(box, kCounters[i], 17);
+        *counters[i] = box;
+    }
+
+    const char *cloudNames[4] = {"FXImage2", "FXImage5", "FXImage3", "FXImage4"};
+    const char *cloudTips[4] = {"Starts Math Test", "Choose a Library Chapter",
+                                "Edit the math problem database", "Change your name."};
+    PictureLabel **cloudFields[4] = {&FXImage2, &FXImage5, &FXImage3, &FXImage4};
+    for (int i = 0; i < CloudIsland::CloudCount; ++i) {
+        const auto cloud = CloudIsland::Cloud(i);
+        auto *label = new PictureLabel;
+        const QString tip = QString::fromLatin1(cloudTips[i]);
+        named(label, cloudNames[i], tip);
+        label->setToolTip(tip);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setFocusPolicy(Qt::TabFocus);
+        m_surface->place(label, kClouds[i]);
+        connect(label, &PictureLabel::pressed, this, [this, cloud] {
+            m_island.press(cloud);
+            showCloud(cloud);
+        });
+        connect(label, &PictureLabel::released, this, [this, cloud] {
+            m_island.release(cloud);
+            showCloud(cloud);
+        });
+        connect(label, &PictureLabel::hovered, this, [this, cloud] {
+            m_island.hover(cloud);
+            showClouds();
+        });
+        m_clouds[i] = label;
+        *cloudFields[i] = label;
+    }
+    showClouds();
+
+    connect(FXImage2, &PictureLabel::clicked, m_testRun, &TestRun::startTest);
+    connect(FXImage5, &PictureLabel::clicked, this, [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_commands->libraryCloud();
+        QApplication::restoreOverrideCursor();
+    });
+    connect(FXImage3, &PictureLabel::clicked, this, [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_commands->editCloud();
+        QApplication::restoreOverrideCursor();
+    });
+    connect(FXImage4, &PictureLabel::clicked, this, [this] { m_commands->renameLearner(true); });
+
+    pod1 = new QLabel;
+    named(pod1, "pod1", QStringLiteral("Problem"));
+    pod1->setAlignment(Qt::AlignCenter);
+    pod1->setStyleSheet(QStringLiteral("color: #7EC8F2; font-weight: bold;"));
+    m_surface->place(pod1, kProblem, 34);
+
+    fxlabWord = new FeedbackLabel;
+    named(fxlabWord, "fxlabWord", QStringLiteral("Feedback"));
+    m_surface->place(fxlabWord, kFeedback, 28);
+
+    txtSpell = new QLineEdit;
+    named(txtSpell, "txtSpell", QStringLiteral("Your answer"));
+    txtSpell->setAlignment(Qt::AlignCenter);
+    // Black with cyan bold 12-point text, framed so a child finds it.
+    txtSpell->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: #000000; color: #00FFFF; font-weight: bold;"
+        " border: 3px solid #7EC8F2; border-radius: 8px; }"
+        "QLineEdit:focus { border-color: #FFC93C; }"));
+    m_surface->place(txtSpell, kAnswer, 22);
+    txtSpell->installEventFilter(this);
+    connect(txtSpell, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const QString rewritten = m_testRun->answerEdited(text);
+        if (rewritten != text) {
+            txtSpell->setText(rewritten);
+            txtSpell->setCursorPosition(int(rewritten.size()));
+            return;
+        }
+        m_state->set(TutorState::txtSpell, text);
+    });
+
+    Mh3dFrame1 = new PictureLabel;
+    named(Mh3dFrame1, "Mh3dFrame1", QStringLiteral("Digit pad"));
+    Mh3dFrame1->setPictureFile(picture(QStringLiteral("pad.jpg")));
+    m_surface->place(Mh3dFrame1, kPad);
+    connect(Mh3dFrame1, &PictureLabel::hovered, this, [this] { m_testRun->digitPad().leave(); });
+    DigitPad &pad = m_testRun->digitPad();
+    for (int d = 0; d < DigitPad::kDigits; ++d) {
+        auto *key = new DigitKey;
+        named(key, DigitPad::labelName(d).toLatin1().constData(), QString::number(d));
+        key->setCursor(Qt::PointingHandCursor);
+        m_surface->place(key, QRect(kPad.x() + 4 + 41 * d, kPad.y() + 4, 40, 36), 20);
+        connect(key, &DigitKey::pressed, this, [&pad, d] { pad.press(d); });
+        connect(key, &DigitKey::released, this, [&pad, d] { pad.release(d); });
+        connect(key, &DigitKey::clicked, this, [&pad, d] { pad.click(d); });
+        connect(key, &DigitKey::hovered, this, [&pad, d] { pad.hover(d); });
+        digitKeys[size_t(d)] = key;
+        showDigit(d);
+    }
+    connect(&pad, &DigitPad::keyChanged, this, &Form1::showDigit);
+
+    auto button = [&](QPushButton *&field, const char *name, const char *caption, QRect rect) {
+        field = new QPushButton(QString::fromLatin1(caption));
+        named(field, name, stripMnemonic(field->text()));
+        field->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        field->setCursor(Qt::PointingHandCursor);
+        m_surface->place(field, rect, 12);
+    };
+    button(cmdRepeat, "cmdRepeat", "&Ask Nivra To Repeat Problem", kRepeat);
+    button(cmdShow, "cmdShow", "I &Give Up", kGiveUp);
+    button(Command3, "Command3", "&Tell Nivra", kTell);
+    button(Command1, "Command1", "E&xit", kExit);
+    connect(cmdRepeat, &QPushButton::clicked, m_testRun, &TestRun::repeat);
+    connect(cmdShow, &QPushButton::clicked, m_testRun, &TestRun::giveUp);
+    connect(Command3, &QPushButton::clicked, m_testRun, &TestRun::checkAnswer);
+    connect(Command1, &QPushButton::clicked, this, &Form1::exitProgram);
+
+    for (TutorState::Field f : {TutorState::lblChapter, TutorState::pod1, TutorState::txtRight,
+                                TutorState::txtWrong, TutorState::txtTotal, TutorState::txtScore})
+        showField(f);
+    showFeedback();
+}
+
+void Form1::buildMenus()
+{
+    auto action = [this](QMenu *menu, const char *name, const char *caption) {
+        QAction *a = menu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    mnuOpen = action(file, "mnuOpen", "Open A Problem Library");
+    file->addSeparator();
+    mnuResults = action(file, "mnuResults", "Print Test Results");
+    file->addSeparator();
+    mnuPrintList = action(file, "mnuPrintList", "Print List Of Currently Displayed Test Problems");
+    mnuAnswerSheets = action(file, "mnuAnswerSheets", "Print Test Sheets");
+    file->addSeparator();
+    QMenu *flash = file->addMenu(QStringLiteral("Print Flashcards"));
+    flash->setObjectName(QStringLiteral("mnuFlashMenu"));
+    mnuFlash = flash->menuAction();
+    mnuFlash->setObjectName(QStringLiteral("mnuFlash"));
+    mnuSide1 = action(flash, "mnuSide1", "Print Side One Of Flashcards");
+    mnuSide2 = action(flash, "mnuSide2", "Print Side Two Of Flash Cards");
+    file->addSeparator();
+    mnuSpeaks = action(file, "mnuSpeaks", "Open Nivra Speaks Window");
+    file->addSeparator();
+    mnuTest = action(file, "mnuTest", "Take The Big Test");
+    file->addSeparator();
+    mnuEnd = action(file, "mnuEnd", "End");
+
+    QMenu *library = menuBar()->addMenu(QStringLiteral("&Library"));
+    library->setObjectName(QStringLiteral("mnuLibrary"));
+    mnuSelectLibrary = action(library, "mnuSelectLibrary", "Select Library");
+    library->addSeparator();
+    mnuEditList = action(library, "mnuEditList", "Edit Math Problem Libraries");
+
+    QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
+    options->setObjectName(QStringLiteral("mnuOptions"));
+    mnuChangeNivra = action(options, "mnuChangeNivra", "Change Nivra's Appearance");
+    options->addSeparator();
+    mnuHide = action(options, "mnuHide", "Hide Nivra");
+    mnuShowNivra = action(options, "mnuShowNivra", "Show Nivra");
+    mnuShowNivra->setVisible(false);
+    options->addSeparator();
+    mnuThisTest = action(options, "mnuThisTest", "Review Problems Missed In This Test");
+    options->addSeparator();
+    mnuFriend = action(options, "mnuFriend", "Change Friend's Name");
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    mnuContents = action(help, "mnuContents", "Contents");
+    help->addSeparator();
+    mnuAbout = action(help, "mnuAbout", "About");
+
+    connect(mnuEnd, &QAction::triggered, this, &Form1::exitProgram);
+    connect(mnuHide, &QAction::triggered, m_commands, &MainCommands::hideNivra);
+    connect(mnuShowNivra, &QAction::triggered, m_commands, &MainCommands::showNivra);
+    connect(mnuFriend, &QAction::triggered, this, [this] { m_commands->renameLearner(false); });
+    connect(mnuContents, &QAction::triggered, this, [this] { m_help.ShowHelpContents(); });
+    connect(mnuAbout, &QAction::triggered, this, &Form1::showAbout);
+}
+
+void Form1::load()
+{
+    m_help.SetupHelp(this);
+    m_state->set(TutorState::Date1, QString());
+    m_state->set(TutorState::Date1,
+                 QLocale(QLocale::English).toString(m_services.clock.now().date(),
+                                                    QStringLiteral("MMMM d, yyyy")));
+    m_services.random.seedFromClock(m_services.clock);
+    if (!m_data2->requery(Query::startupSet()))
+        reportStoreFailure(m_data2->lastError());
+    if (!m_data1->requery(Query::profileSource()))
+        reportStoreFailure(m_data1->lastError());
+
+    const QString agent = m_state->txtAgent.text();
+    if (agent == QLatin1String("robby"))
+        robby();
+    else if (agent == QLatin1String("merlin"))
+        merlin();
+    else if (agent == QLatin1String("peedy"))
+        peedy();
+    else if (agent == QLatin1String("genie"))
+        bert();
+    m_commands->greet();
+}
+
+void Form1::loadCharacter(const QString &name, bool balloonVisible)
+{
+    m_agent1->load(name, m_services.characters.characterFile(name));
+    m_character = m_agent1->character(name);
+    if (!balloonVisible)
+        m_character.setBalloonVisible(false);
+    m_commands->setCharacter(m_character);
+    m_testRun->setCharacter(m_character);
+}
+
+void Form1::bert()
+{
+    loadCharacter(QStringLiteral("genie"), true);
+}
+
+void Form1::merlin()
+{
+    loadCharacter(QStringLiteral("merlin"), false);
+}
+
+void Form1::peedy()
+{
+    loadCharacter(QStringLiteral("peedy"), false);
+}
+
+void Form1::robby()
+{
+    loadCharacter(QStringLiteral("robby"), false);
+}
+
+void Form1::showField(TutorState::Field field)
+{
+    const QString value = m_state->get(field);
+    switch (field) {
+    case TutorState::lblChapter:
+        lblChapter->setText(value);
+        lblChapter->setAccessibleName(value.isEmpty() ? QStringLiteral("Library") : value);
+        break;
+    case TutorState::pod1:
+        pod1->setText(value);
+        pod1->setAccessibleName(value.isEmpty() ? QStringLiteral("Problem") : value);
+        break;
+    case TutorState::txtRight:
+        txtRight->setText(value);
+        break;
+    case TutorState::txtWrong:
+        txtWrong->setText(value);
+        break;
+    case TutorState::txtTotal:
+        txtTotal->setText(value);
+        break;
+    case TutorState::txtScore:
+        txtScore->setText(value);
+        break;
+    case TutorState::txtSpell:
+        if (txtSpell->text() != value)
+            txtSpell->setText(value);
+        break;
+    case TutorState::fxlabWord:
+        showFeedback();
+        break;
+    default:
+        break;
+    }
+}
+
+void Form1::showFeedback()
+{
+    fxlabWord->setText(m_state->get(TutorState::fxlabWord));
+    fxlabWord->setVisible(m_state->fxlabWordVisible());
+    FeedbackLabel::Mood mood = FeedbackLabel::Mood::Plain;
+    switch (m_testRun->feedback()) {
+    case TestRun::Feedback::Right:
+        mood = FeedbackLabel::Mood::Right;
+        break;
+    case TestRun::Feedback::Wrong:
+        mood = FeedbackLabel::Mood::Wrong;
+        break;
+    case TestRun::Feedback::Answer:
+        mood = FeedbackLabel::Mood::Answer;
+        break;
+    case TestRun::Feedback::None:
+        break;
+    }
+    fxlabWord->setEffect(m_state->fxlabWordEffect(), mood);
+}
+
+void Form1::showCloud(CloudIsland::Cloud cloud)
+{
+    m_clouds[cloud]->setPictureFile(picture(m_island.picture(cloud)));
+}
+
+void Form1::showClouds()
+{
+    for (int c = 0; c < CloudIsland::CloudCount; ++c)
+        showCloud(CloudIsland::Cloud(c));
+}
+
+void Form1::showDigit(int digit)
+{
+    const DigitPad::Key &key = m_testRun->digitPad().key(digit);
+    digitKeys[size_t(digit)]->setLook(key.bevel, key.foreColor, key.caption);
+}
+
+void Form1::tickTime()
+{
+    const QTime now = m_services.clock.now().time();
+    m_state->set(TutorState::Time1, now.toString(QStringLiteral("hh:mm:ss")));
+    Timer1.start(1000 - now.msec());
+}
+
+void Form1::exitProgram()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_commands->exitProgram();
+}
+
+void Form1::showAbout()
+{
+    if (!m_about)
+        m_about = new frmAbout(m_services.appDir, this);
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void Form1::reportStoreFailure(const QString &message)
+{
+    m_services.dialogs.messageBox(this, message, QStringLiteral("Nivra Math"),
+                                  Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+}
+
+bool Form1::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        m_commands->activate();
+    return QMainWindow::event(event);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblChapter && event->type() == QEvent::MouseMove) {
+        m_island.overChapter();
+        showCloud(CloudIsland::Start);
+    } else if (watched == txtSpell && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        m_testRun->keyPressed(key);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Unload: the help viewer closes and what the rows still hold pending is stored.
+    m_help.CloseHelp();
+    for (DataSource *ds : {m_data1, m_data2}) {
+        if (!ds->close())
+            reportStoreFailure(ds->lastError());
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace nivra

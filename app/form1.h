@@ -1,0 +1,131 @@
+#pragma once
+
+#include "characterservice.h"
+#include "cloudisland.h"
+#include "contextids.h"
+#include "datasource.h"
+#include "maincommands.h"
+#include "testrun.h"
+#include "tutorstate.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QFrame;
+
+namespace nivra {
+
+class Clock;
+class Database;
+class Dialogs;
+class Random;
+class Sound;
+class DesignSurface;
+class PictureLabel;
+class FeedbackLabel;
+class DigitKey;
+class frmAbout;
+
+// What the main window is given to work with.
+struct Form1Services
+{
+    QString appDir;
+    Database &db;
+    Random &random;
+    Clock &clock;
+    Dialogs &dialogs;
+    Sound &sound;
+    CharacterService &characters;
+};
+
+// The tutor's main window: the control island, the test controls and the menus. It owns
+// the shared state and the two data sources, and wires its controls to the commands.
+class Form1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(const Form1Services &services, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: help, the TestSet, the profile, the character and the greeting.
+    void load();
+
+    TutorState &state() { return *m_state; }
+    DataSource &Data1() { return *m_data1; }
+    DataSource &Data2() { return *m_data2; }
+    AgentConnection &Agent1() { return *m_agent1; }
+    CharacterHandle character() const { return m_character; }
+    MainCommands &commands() { return *m_commands; }
+    TestRun &testRun() { return *m_testRun; }
+    ContextIDs &help() { return m_help; }
+    const CloudIsland &island() const { return m_island; }
+    DesignSurface *surface() const { return m_surface; }
+
+    // The loaders, one per character; the genie's is bert.
+    void bert();
+    void genie() { bert(); }
+    void merlin();
+    void peedy();
+    void robby();
+
+    static constexpr QSize kDesignSize{644, 443};
+
+    // Controls under their own names.
+    PictureLabel *FXImage1, *FXImage2, *FXImage3, *FXImage4, *FXImage5;
+    QLabel *lblChapter, *pod1;
+    QLineEdit *txtRight, *txtWrong, *txtTotal, *txtScore, *txtSpell;
+    FeedbackLabel *fxlabWord;
+    PictureLabel *Mh3dFrame1;
+    std::array<DigitKey *, 10> digitKeys{};
+    QPushButton *cmdRepeat, *cmdShow, *Command3, *Command1;
+    QAction *mnuOpen, *mnuResults, *mnuPrintList, *mnuAnswerSheets, *mnuFlash, *mnuSide1,
+        *mnuSide2, *mnuSpeaks, *mnuTest, *mnuEnd, *mnuSelectLibrary, *mnuEditList,
+        *mnuChangeNivra, *mnuHide, *mnuShowNivra, *mnuThisTest, *mnuFriend, *mnuContents,
+        *mnuAbout;
+    QTimer Timer1, Timer2;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void loadCharacter(const QString &name, bool balloonVisible);
+    void showField(TutorState::Field field);
+    void showFeedback();
+    void showCloud(CloudIsland::Cloud cloud);
+    void showClouds();
+    void showDigit(int digit);
+    void tickTime();
+    void exitProgram();
+    void showAbout();
+    void reportStoreFailure(const QString &message);
+    QString picture(const QString &file) const;
+
+    Form1Services m_services;
+    DataSource *m_data1;
+    DataSource *m_data2;
+    TutorState *m_state;
+    AgentConnection *m_agent1;
+    CharacterHandle m_character;
+    MainCommands *m_commands;
+    TestRun *m_testRun;
+    ContextIDs m_help;
+    CloudIsland m_island;
+    DesignSurface *m_surface = nullptr;
+    std::array<PictureLabel *, CloudIsland::CloudCount> m_clouds{};
+    QPointer<frmAbout> m_about;
+};
+
+} // namespace nivra

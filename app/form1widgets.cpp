@@ -1,0 +1,291 @@
+#include "form1widgets.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace nivra {
+
+namespace {
+
+const QColor kPlum(0x2B, 0x21, 0x40);
+const QColor kSunshine(0xFF, 0xC9, 0x3C);
+const QColor kCoral(0xFF, 0x6F, 0x61);
+const QColor kSky(0x7E, 0xC8, 0xF2);
+const QColor kCream(0xFF, 0xF8, 0xE7);
+
+} // namespace
+
+DesignSurface::DesignSurface(QSize designSize, QWidget *parent)
+    : QWidget(parent), m_designSize(designSize)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+}
+
+void DesignSurface::place(QWidget *child, QRect designRect, qreal fontPx)
+{
+    child->setParent(this);
+    m_children.append({child, designRect, fontPx});
+    relayout();
+}
+
+void DesignSurface::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void DesignSurface::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    Q_EMIT mappingChanged(QPointF(mapToGlobal(m_offset)), m_scale);
+}
+
+void DesignSurface::relayout()
+{
+    const qreal sx = qreal(width()) / m_designSize.width();
+    const qreal sy = qreal(height()) / m_designSize.height();
+    m_scale = qMax(0.5, qMin(sx, sy));
+    m_offset = QPoint(qMax(0, int((width() - m_designSize.width() * m_scale) / 2)),
+                      qMax(0, int((height() - m_designSize.height() * m_scale) / 2)));
+    for (const Placed &p : std::as_const(m_children)) {
+        if (!p.widget)
+            continue;
+        const QRectF r(p.rect.x() * m_scale, p.rect.y() * m_scale, p.rect.width() * m_scale,
+                       p.rect.height() * m_scale);
+        p.widget->setGeometry(r.translated(m_offset).toAlignedRect());
+        if (p.fontPx > 0) {
+            QFont f = p.widget->font();
+            f.setPixelSize(qMax(8, qRound(p.fontPx * m_scale)));
+            p.widget->setFont(f);
+        }
+    }
+    Q_EMIT mappingChanged(QPointF(mapToGlobal(m_offset)), m_scale);
+}
+
+PictureLabel::PictureLabel(QWidget *parent) : QLabel(parent)
+{
+    setMouseTracking(true);
+}
+
+void PictureLabel::setPictureFile(const QString &file)
+{
+    if (file == m_file)
+        return;
+    m_file = file;
+    m_source = QPixmap(file);
+    m_scaled = QPixmap();
+    update();
+}
+
+void PictureLabel::paintEvent(QPaintEvent *)
+{
+    if (m_source.isNull())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const QSize target = size() * dpr;
+    if (m_scaled.size() != target) {
+        m_scaled = m_source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(dpr);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_scaled);
+    if (hasFocus()) {
+        painter.setPen(QPen(kSunshine, 2, Qt::DashLine));
+        painter.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 8, 8);
+    }
+}
+
+void PictureLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT pressed();
+}
+
+void PictureLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    Q_EMIT released();
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void PictureLabel::mouseMoveEvent(QMouseEvent *)
+{
+    Q_EMIT hovered();
+}
+
+void PictureLabel::keyPressEvent(QKeyEvent *event)
+{
+    // Clouds can be used from the keyboard too.
+    if (focusPolicy() != Qt::NoFocus &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+         event->key() == Qt::Key_Enter)) {
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+FeedbackLabel::FeedbackLabel(QWidget *parent) : QWidget(parent)
+{
+    m_timer.setInterval(33);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        // The celebration lasts about a second, then the label rests until the next answer.
+        if (++m_frame >= 36)
+            m_timer.stop();
+        update();
+    });
+}
+
+void FeedbackLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    update();
+}
+
+void FeedbackLabel::setEffect(int effect, Mood mood)
+{
+    const bool restart = effect == 1 && (m_effect != 1 || mood != m_mood);
+    m_effect = effect;
+    m_mood = mood;
+    if (restart && (mood == Mood::Right || mood == Mood::Wrong)) {
+        m_frame = 0;
+        m_timer.start();
+    } else if (effect == 0) {
+        m_timer.stop();
+    }
+    update();
+}
+
+void FeedbackLabel::paintEvent(QPaintEvent *)
+{
+    if (m_text.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont f = font();
+    f.setBold(true);
+    const qreal t = m_timer.isActive() ? m_frame / 36.0 : 1.0;
+    QColor colour = QColor(0xE8, 0xF4, 0xFF);
+    qreal scale = 1, shift = 0;
+    if (m_effect == 1 && m_mood == Mood::Right) {
+        colour = kSunshine;
+        scale = 1 + 0.18 * std::sin(t * M_PI) * (1 - t);
+    } else if (m_effect == 1 && m_mood == Mood::Wrong) {
+        colour = kCoral;
+        shift = 8 * std::sin(t * 6 * M_PI) * (1 - t) * height() / 40.0;
+    } else if (m_effect == 1) {
+        colour = kSky;
+    }
+    painter.translate(width() / 2.0 + shift, height() / 2.0);
+    painter.scale(scale, scale);
+    const QRectF box(-width() / 2.0, -height() / 2.0, width(), height());
+
+    if (m_effect == 1 && m_mood == Mood::Right) {
+        // Sparkles burst from behind the text and fade.
+        for (int i = 0; i < 10; ++i) {
+            const qreal angle = i * 2 * M_PI / 10 + 0.3;
+            const qreal r = (0.25 + 0.6 * t) * width() / 2;
+            const QPointF c(std::cos(angle) * r, std::sin(angle) * r * 0.35);
+            QColor star = i % 2 ? kSunshine : kSky;
+            star.setAlphaF(qMax(0.0, 1 - t));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(star);
+            const qreal s = height() * 0.09;
+            QPainterPath p;
+            p.moveTo(c + QPointF(0, -s));
+            p.lineTo(c + QPointF(s * 0.3, -s * 0.3));
+            p.lineTo(c + QPointF(s, 0));
+            p.lineTo(c + QPointF(s * 0.3, s * 0.3));
+            p.lineTo(c + QPointF(0, s));
+            p.lineTo(c + QPointF(-s * 0.3, s * 0.3));
+            p.lineTo(c + QPointF(-s, 0));
+            p.lineTo(c + QPointF(-s * 0.3, -s * 0.3));
+            p.closeSubpath();
+            painter.drawPath(p);
+        }
+    }
+    painter.setFont(f);
+    // A plum rim keeps the words readable on the black window.
+    QPainterPath text;
+    const QFontMetricsF fm(f);
+    const qreal w = fm.horizontalAdvance(m_text);
+    text.addText(QPointF(-w / 2, fm.ascent() / 2 - fm.descent() / 2 + 2), f, m_text);
+    painter.setPen(QPen(kPlum, qMax(2.0, f.pixelSize() / 8.0), Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
+    painter.setBrush(colour);
+    painter.drawPath(text);
+    Q_UNUSED(box);
+}
+
+DigitKey::DigitKey(QWidget *parent) : QLabel(parent)
+{
+    setMouseTracking(true);
+    setAlignment(Qt::AlignCenter);
+}
+
+void DigitKey::setLook(int bevel, int foreColor, const QString &caption)
+{
+    m_bevel = bevel;
+    m_foreColor = foreColor;
+    setText(caption);
+    setAccessibleName(caption.trimmed());
+    update();
+}
+
+void DigitKey::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const qreal sink = m_bevel == 1 ? 2 : 0;
+    QColor face = m_bevel == 1 ? QColor(0xD6, 0xE9, 0xF8) : kCream;
+    if (m_bevel == 2)
+        face = Qt::white;
+    // Raised keys cast a plum shadow; sunk keys sit in it.
+    if (m_bevel != 1) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_bevel == 2 ? kSunshine : QColor(0x7D, 0x5B, 0xA6));
+        painter.drawRoundedRect(r.translated(0, 2), 8, 8);
+    }
+    painter.setPen(QPen(kPlum, 2));
+    painter.setBrush(face);
+    painter.drawRoundedRect(r.adjusted(0, sink, 0, -2 + sink), 8, 8);
+    QFont f = font();
+    f.setBold(true);
+    painter.setFont(f);
+    painter.setPen(m_foreColor == 192 ? QColor(192, 0, 0) : kPlum);
+    painter.drawText(r.adjusted(0, sink, 0, -2 + sink), Qt::AlignCenter, text());
+}
+
+void DigitKey::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT pressed();
+}
+
+void DigitKey::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    Q_EMIT released();
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void DigitKey::mouseMoveEvent(QMouseEvent *)
+{
+    Q_EMIT hovered();
+}
+
+} // namespace nivra

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QLabel>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace nivra {
+
+// Holds child widgets at their design-layout rectangles and shows the layout centred and
+// scaled to fit, fonts included.
+class DesignSurface : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DesignSurface(QSize designSize, QWidget *parent = nullptr);
+
+    // Places a child at its design rectangle; fontPx is its design font size (0: keep).
+    void place(QWidget *child, QRect designRect, qreal fontPx = 0);
+    qreal scale() const { return m_scale; }
+    QPoint offset() const { return m_offset; }
+    QSize designSize() const { return m_designSize; }
+
+Q_SIGNALS:
+    // The layout moved or changed its scale: screen = origin + scale * design position.
+    void mappingChanged(QPointF origin, qreal scale);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    struct Placed
+    {
+        QPointer<QWidget> widget;
+        QRect rect;
+        qreal fontPx;
+    };
+    void relayout();
+
+    QSize m_designSize;
+    QList<Placed> m_children;
+    qreal m_scale = 1;
+    QPoint m_offset;
+};
+
+// A picture from pics/ drawn smoothly at whatever size its label has; a missing file shows
+// nothing.
+class PictureLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit PictureLabel(QWidget *parent = nullptr);
+    void setPictureFile(const QString &file);
+    QString pictureFile() const { return m_file; }
+
+Q_SIGNALS:
+    void pressed();
+    void released();
+    void clicked();
+    // The pointer moved over the label (with or without a button held).
+    void hovered();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_file;
+    QPixmap m_source;
+    QPixmap m_scaled;
+};
+
+// The feedback under the problem. At rest plain text; with the effect on, a right answer
+// gets a short celebration (a gold bounce with sparkles) and "Wrong!" a gentle shake in coral.
+class FeedbackLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Mood { Plain, Right, Wrong, Answer };
+    explicit FeedbackLabel(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setEffect(int effect, Mood mood);
+    int effect() const { return m_effect; }
+    bool animating() const { return m_timer.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    int m_effect = 0;
+    Mood m_mood = Mood::Plain;
+    QTimer m_timer;
+    int m_frame = 0;
+};
+
+// One key of the digit pad: a bevel of BOuterStyle 0 flat, 1 sunk, 2 raised.
+class DigitKey : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit DigitKey(QWidget *parent = nullptr);
+    void setLook(int bevel, int foreColor, const QString &caption);
+
+Q_SIGNALS:
+    void pressed();
+    void released();
+    void clicked();
+    void hovered();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    int m_bevel = 0;
+    int m_foreColor = 0;
+};
+
+} // namespace nivra

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "characterservice.h"
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace nivra {
+
+class Clock;
+class Dialogs;
+class Random;
+class Sound;
+class TutorState;
+
+// The main window's own commands: greeting, the first-run welcome, the activation protocol,
+// the Library, Edit and Name clouds, renaming, hiding and showing the character and Exit.
+// Plain logic on TutorState and the character; Form1 wires its controls here.
+class MainCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    MainCommands(TutorState &state, Dialogs &dialogs, Sound &sound, Clock &clock, Random &random,
+                 QString popSound, QObject *parent = nullptr);
+
+    void setCharacter(CharacterHandle character) { m_character = std::move(character); }
+    const CharacterHandle &character() const { return m_character; }
+    // Where input boxes are centred.
+    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
+
+    static constexpr quint32 kBalloonStyle = 0x0220000E;
+    static const QString &firstRunName();
+
+    // Greets a returning learner by the hour, or welcomes a new one ("ks").
+    void greet();
+    void greetReturning();
+    void firstRunWelcome();
+
+    // The main window became active again: the character comes home.
+    void activate();
+
+    // The Library cloud: the character steps aside, then the selection window opens.
+    void libraryCloud();
+    // The Edit cloud: the editor opens and the character steps out of its way.
+    void editCloud();
+    // The Name cloud (with the pop) and "Change Friend's Name" (without).
+    void renameLearner(bool withPop);
+
+    void hideNivra();
+    void showNivra();
+
+    // Exit: every problem of the TestSet reads "Unanswered", the profile is stored and the
+    // character waves goodbye; the program ends when the end timer fires.
+    void exitProgram();
+    // The end timer fired: true when the program is to end now.
+    bool endTimerFired() const;
+    static constexpr int kEndDelayMs = 15000;
+
+    static QString greetingOpening(int hour);
+    static QString greetingClosing(int hour);
+    static QString goodbye(int hour, const QString &name);
+
+Q_SIGNALS:
+    void openLibrarySelection();
+    void openEditor();
+    // A change to the database could not be stored; Form1 shows it.
+    void storeFailed(const QString &message);
+    // Exit asks for the end timer.
+    void endTimerRequested(int ms);
+
+private:
+    void pop();
+    bool walkSetting(const QString &value);
+    void storeProfile();
+
+    TutorState &m_state;
+    Dialogs &m_dialogs;
+    Sound &m_sound;
+    Clock &m_clock;
+    Random &m_random;
+    QString m_popSound;
+    CharacterHandle m_character;
+    QWidget *m_dialogParent = nullptr;
+};
+
+} // namespace nivra

@@ -1,0 +1,568 @@
+// The main window on the real store and the real character service (silent): start-up,
+// greetings and goodbyes by the hour, the first run, renaming, the activation protocol, the
+// Edit cloud, hiding the character, Exit, the menus, help and the about box.
+#include "contextids.h"
+#include "database.h"
+#include "form1.h"
+#include "form1widgets.h"
+#include "frmabout.h"
+#include "helpviewer.h"
+#include "random.h"
+#include "sound.h"
+#include "startup.h"
+#include "tutortrace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+using namespace nivra;
+using namespace Qt::StringLiterals;
+using F = TutorState::Field;
+
+namespace {
+
+QString stored(const QString &dbPath, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    QString value = u"<none>"_s;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+// The main window over a copy of the shipped database, at a chosen hour.
+struct Fixture
+{
+    test::TempAppDir app;
+    Random random{5};
+    ManualClock clock;
+    std::unique_ptr<Database> db;
+    test::ScriptedDialogs dialogs;
+    SilentSound sound;
+    std::unique_ptr<test::CharacterTrace> trace;
+    std::unique_ptr<Form1> form;
+
+    explicit Fixture(int hour = 9, const QString &profileSql = u"UPDATE Table1 SET Name = 'Sam'"_s)
+    {
+        clock.setTimeOfDay(QTime(hour, 30));
+        QString error;
+        db = Database::open(app.dbPath(), random, &error);
+        if (db && !profileSql.isEmpty())
+            db->exec(profileSql);
+        // The trace's own connection holds genie too: one character, one queue.
+        trace = std::make_unique<test::CharacterTrace>(clock);
+    }
+    void open()
+    {
+        form = std::make_unique<Form1>(Form1Services{app.path(), *db, random, clock, dialogs,
+                                                     sound, trace->service});
+        form->load();
+    }
+    // What was asked of the character since the last call.
+    QStringList requests()
+    {
+        QStringList r = trace->requests;
+        trace->requests.clear();
+        return r;
+    }
+    void activate()
+    {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(form.get(), &activation);
+    }
+    QString name() { return stored(app.dbPath(), u"SELECT Name FROM Table1"_s); }
+};
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void greeting_data();
+    void greeting();
+    void goodbye_data();
+    void goodbye();
+    void firstRun_data();
+    void firstRun();
+    void ksTypedIsWelcomedAgain();
+    void rename_data();
+    void rename();
+    void activation_data();
+    void activation();
+    void editCloud_data();
+    void editCloud();
+    void hiddenStaysHidden();
+    void exitMarksOnlyTheTestSet();
+    void exitFailureResetsWholeTable();
+    void unknownCharacterLoadsNothing();
+    void startUpFailure();
+    void menus();
+    void cloudPictures();
+    void helpAndAbout();
+    void helpPath_data();
+    void helpPath();
+    void commandLine();
+};
+
+void TestForm1::greeting_data()
+{
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("11") << 11 << "Good morning Sam How are you this fine morning? ";
+    QTest::newRow("12") << 12 << "Good afternoon Sam How are you this afternoon? ";
+    QTest::newRow("17") << 17 << "Good afternoon Sam How are you this afternoon? ";
+    QTest::newRow("18") << 18 << "Good evening Sam How are you on this glorious evening? ";
+}
+
+void TestForm1::greeting()
+{
+    QFETCH(int, hour);
+    QFETCH(QString, text);
+    Fixture f(hour);
+    f.open();
+    QCOMPARE(f.requests(),
+             (QStringList{u"show"_s, u"play greet"_s, u"speak "_s + text,
+                          u"speak Lets get started learning math. To take the entire test, click "
+                          "on the start test clowd, on the main control island.  Or choose a "
+                          "specific test, by clicking the library cloud."_s}));
+    QCOMPARE(f.trace->handle.balloonStyle(), 0x0220000Eu);
+    QVERIFY(f.dialogs.asked.isEmpty());
+    QCOMPARE(f.form->Data2().rowCount(), 666);
+    QVERIFY(!f.form->state().get(F::Date1).isEmpty());
+}
+
+void TestForm1::goodbye_data()
+{
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("11") << 11
+                        << "Goodbye  Sam.  Have a great day. It was fun playing with you this "
+                           "morning. Come back soon to play Nivra Math.  You did a great job.";
+    QTest::newRow("12") << 12
+                        << "Goodbye  Sam.  Have a great afternoon. It was fun playing with you. "
+                           "Come back soon to play Nivra Math.  You did a great job.";
+    QTest::newRow("17") << 17
+                        << "Goodbye  Sam.  Have a great afternoon. It was fun playing with you. "
+                           "Come back soon to play Nivra Math.  You did a great job.";
+    QTest::newRow("18") << 18
+                        << "Good night Sam. Sleep tight. Stay warm and dry until the fourth of "
+                           "July. And Don't forget to come back tomorrow and play Nivra Math";
+}
+
+void TestForm1::goodbye()
+{
+    QFETCH(int, hour);
+    QFETCH(QString, text);
+    Fixture f(hour);
+    f.open();
+    f.requests();
+    f.form->Command1->click();
+    QCOMPARE(f.requests(), (QStringList{u"show"_s, u"stopAll"_s, u"play Wave"_s,
+                                        u"speak "_s + text, u"play Hide"_s}));
+    QCOMPARE(f.form->state().get(F::txtBye), u"Bye"_s);
+    QVERIFY(f.form->Timer2.isActive());
+    QCOMPARE(f.form->Timer2.interval(), 15000);
+    QApplication::restoreOverrideCursor();
+}
+
+void TestForm1::firstRun_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("lastSpeech");
+    const QString snaggle =
+        u"You did not enter your name.  I will call you Snaggle Snoot which in my language stands "
+        "for all knowing one. You may change this name in the future my clicking on the name "
+        "button located on the control island. You may now begin a test by clicking on the start "
+        "test button, or you may choose a specific library by clicking on the library button. "
+        "These buttons are located up behind me on the control island.\""_s;
+    QTest::newRow("typed name") << QStringList{u"Ann"_s} << "Ann"
+                                << "Thank so much Ann . I have recorded your name into our system. "
+                                   "You may change this name in the future my clicking on the "
+                                   "options menu item. You may now begin a test by clicking on the "
+                                   "start test cloud, or you may choose a specific library by "
+                                   "clicking on the library cloud. These clouds are located up "
+                                   "behind me on the control island.";
+    QTest::newRow("empty") << QStringList{u""_s} << "Snaggle Snoot" << snaggle;
+    QTest::newRow("cancelled") << QStringList{} << "Snaggle Snoot" << snaggle;
+    QTest::newRow("Snaggle Snoot typed") << QStringList{u"Snaggle Snoot"_s} << "Snaggle Snoot"
+                                         << snaggle;
+}
+
+void TestForm1::firstRun()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, name);
+    QFETCH(QString, lastSpeech);
+    QCOMPARE(lastSpeech.size() == 407, name == u"Snaggle Snoot"_s);
+    Fixture f(9, QString()); // the shipped profile: "ks"
+    f.dialogs.inputs = typed;
+    f.open();
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(f.dialogs.asked.at(0).text, u"Please Enter Your Name"_s);
+    QCOMPARE(f.dialogs.asked.at(0).title, u" Nivra Requests"_s);
+    const QStringList r = f.requests();
+    QCOMPARE(r.mid(0, 7),
+             (QStringList{u"show"_s, u"play greet"_s,
+                          u"speak Welcome To Larkmoor Software's Nivra Math interactive math "
+                          "tutor.  My name is Nivra."_s,
+                          u"speak Please enter your name in the box that I have created for you."_s,
+                          u"moveTo 250,200"_s, u"play GestureRight"_s, u"play Write"_s}));
+    QCOMPARE(r.last(), u"speak "_s + lastSpeech);
+    QCOMPARE(r.contains(u"play Announce"_s), name == u"Snaggle Snoot"_s);
+    QCOMPARE(f.name(), name);
+}
+
+void TestForm1::ksTypedIsWelcomedAgain()
+{
+    Fixture f(9, QString());
+    f.dialogs.inputs = {u"ks"_s};
+    f.open();
+    QCOMPARE(f.name(), u"ks"_s);
+    f.form.reset();
+    f.dialogs.inputs = {u"Kim"_s};
+    f.open();
+    QCOMPARE(f.dialogs.asked.size(), 2);
+    QCOMPARE(f.name(), u"Kim"_s);
+}
+
+void TestForm1::rename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "" << "Sam";
+    QTest::newRow("zero") << "0" << "Sam";
+    QTest::newRow("new name") << "Bo" << "Bo";
+}
+
+void TestForm1::rename()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    Fixture f;
+    f.open();
+    f.requests();
+    f.dialogs.inputs = {typed};
+    f.form->mnuFriend->trigger();
+    QCOMPARE(f.dialogs.asked.last().text, u"Enter Your Name Here"_s);
+    QCOMPARE(f.dialogs.asked.last().title, u"Nivra's New Friend "_s);
+    QStringList expected{u"stopAll"_s, u"moveTo 200,175"_s,
+                         u"speak Welcome New Friend To Nivra Math.  Type in your name in the box "
+                         "that I have provided for you."_s,
+                         u"play GestureRight"_s};
+    if (name != u"Sam"_s)
+        expected << u"speak Thank You Bo. It will be fun learning math problems with you."_s
+                 << u"moveTo 10,200"_s;
+    QCOMPARE(f.requests(), expected);
+    QCOMPARE(f.form->state().txtName.text(), name);
+    QCOMPARE(f.sound.count(), 0); // the menu command has no pop
+    QCOMPARE(f.name(), u"Sam"_s); // stored when the profile row is next stored
+    f.form->close();
+    QCOMPARE(f.name(), name);
+}
+
+void TestForm1::activation_data()
+{
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("txtPosition") << "txtPosition" << QStringList{};
+    QTest::newRow("Cal") << "Cal" << QStringList{};
+    QTest::newRow("Speaks") << "Speaks" << QStringList{u"moveTo 10,200"_s};
+    QTest::newRow("PositionTest") << "PositionTest"
+                                  << QStringList{u"play Surprised"_s,
+                                                 u"speak Oops!, there I go again. Pardon me."_s,
+                                                 u"moveTo 10,200"_s};
+    QTest::newRow("Position2") << "Position2"
+                               << QStringList{u"play Surprised"_s,
+                                              u"speak Good grief! I am in the way again. There is "
+                                              "just no place to float on this screen."_s,
+                                              u"moveTo 10,200"_s};
+    QTest::newRow("Position3") << "Position3"
+                               << QStringList{u"play Surprised"_s,
+                                              u"speak Oops, sorry, I am in the way"_s,
+                                              u"moveTo 10,200"_s};
+    QTest::newRow("PositionAgents") << "PositionAgents"
+                                    << QStringList{u"play GetAttention"_s,
+                                                   u"speak Okay, lets get back to work."_s,
+                                                   u"moveTo 10,200"_s};
+    QTest::newRow("other") << "Elsewhere" << QStringList{};
+}
+
+void TestForm1::activation()
+{
+    QFETCH(QString, position);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    f.open();
+    f.requests();
+    f.form->state().set(F::txtPosition, position);
+    f.activate();
+    QCOMPARE(f.requests(), expected);
+    QCOMPARE(f.form->state().get(F::txtPosition), expected.isEmpty() ? position : u"Cal"_s);
+    f.activate(); // a second activation says nothing
+    QCOMPARE(f.requests(), QStringList{});
+}
+
+void TestForm1::editCloud_data()
+{
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("Cal") << "Cal"
+                         << QStringList{u"stopAll"_s, u"play Surprised"_s,
+                                        u"speak Oops, sorry, I'm in the way of the option buttons."_s,
+                                        u"moveTo 155,245"_s}
+                         << "Position2";
+    QTest::newRow("txtPosition")
+        << "txtPosition"
+        << QStringList{u"stopAll"_s, u"play Surprised"_s,
+                       u"speak Goodness!, Look At Me, I'm in the way of the problem entry box."_s,
+                       u"moveTo 155,245"_s}
+        << "Position2";
+    QTest::newRow("Position3") << "Position3" << QStringList{u"stopAll"_s} << "Position3";
+}
+
+void TestForm1::editCloud()
+{
+    QFETCH(QString, position);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, after);
+    Fixture f;
+    f.open();
+    f.requests();
+    f.form->state().set(F::txtPosition, position);
+    f.form->state().setFxlabWordEffect(1);
+    QMetaObject::invokeMethod(f.form->FXImage3, "clicked");
+    QCOMPARE(f.requests(), expected);
+    QCOMPARE(f.form->state().get(F::txtPosition), after);
+    QCOMPARE(f.form->state().fxlabWordEffect(), 0);
+    QCOMPARE(f.sound.count(), 1);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    if (position == u"Cal"_s) { // back at the main window the character floats home
+        f.activate();
+        QCOMPARE(f.requests().value(1),
+                 u"speak Good grief! I am in the way again. There is just no place to float on "
+                 "this screen."_s);
+    }
+}
+
+void TestForm1::hiddenStaysHidden()
+{
+    Fixture f;
+    f.open();
+    f.requests();
+    f.form->mnuHide->trigger();
+    QCOMPARE(f.requests(), (QStringList{u"stop"_s, u"hide"_s}));
+    QVERIFY(f.form->mnuShowNivra->isVisible() && !f.form->mnuHide->isVisible());
+    f.activate();
+    QCOMPARE(f.requests(), (QStringList{u"hide"_s}));
+    f.form->mnuShowNivra->trigger();
+    QCOMPARE(f.requests(), (QStringList{u"show"_s}));
+    QVERIFY(!f.form->mnuShowNivra->isVisible() && f.form->mnuHide->isVisible());
+    f.form->mnuHide->trigger();
+    f.requests();
+    f.form->mnuEnd->trigger(); // Exit shows it for the goodbye
+    QCOMPARE(f.requests().value(0), u"show"_s);
+    QApplication::restoreOverrideCursor();
+}
+
+void TestForm1::exitMarksOnlyTheTestSet()
+{
+    Fixture f;
+    f.open();
+    QVERIFY(f.form->Data2().requery(Query::libraryShuffled(u"Division"_s)));
+    f.dialogs.inputs = {u"Bea"_s};
+    f.form->mnuFriend->trigger();
+    f.form->Command1->click();
+    QApplication::restoreOverrideCursor();
+    QCOMPARE(stored(f.app.dbPath(),
+                    u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered' AND week = 'Division'"_s),
+             u"156"_s);
+    QCOMPARE(stored(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant <> ''"_s),
+             u"156"_s);
+    QCOMPARE(f.name(), u"Bea"_s);
+    QVERIFY(f.dialogs.asked.size() == 1); // no failure was reported
+}
+
+void TestForm1::exitFailureResetsWholeTable()
+{
+    Fixture f;
+    f.open();
+    f.requests();
+    // A row of the set vanished under the window: storing it fails, so every problem of the
+    // table is reset instead.
+    QVERIFY(f.form->Data2().requery(Query::libraryProblems(u"Addition"_s)));
+    QVERIFY(f.db->exec(u"DELETE FROM Table2 WHERE id = 5"_s));
+    f.form->Command1->click();
+    QApplication::restoreOverrideCursor();
+    QCOMPARE(stored(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
+             u"665"_s);
+    QCOMPARE(f.requests().mid(2, 2),
+             (QStringList{u"play Wave"_s,
+                          u"speak Goodbye  Sam.  It was fun playing with you. Come back soon to "
+                          "play Nivra Math.  You did a great job."_s}));
+    QCOMPARE(f.form->state().get(F::txtBye), u"Bye"_s);
+}
+
+void TestForm1::unknownCharacterLoadsNothing()
+{
+    Fixture f(9, u"UPDATE Table1 SET Name = 'Sam', Agent = 'bert'"_s);
+    f.open();
+    QVERIFY(f.form->character().isNull());
+    QVERIFY(f.requests().isEmpty());
+    f.form->mnuHide->trigger(); // requests on no character do nothing and fail nothing
+    QVERIFY(f.form->mnuShowNivra->isVisible());
+}
+
+void TestForm1::startUpFailure()
+{
+    test::TempAppDir app;
+    QFile::remove(app.dbPath());
+    Random random;
+    test::ScriptedDialogs dialogs;
+    QVERIFY(!openProblemStore(app.path(), random, dialogs));
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked.at(0).title, u"Nivra Math"_s);
+    QVERIFY(dialogs.asked.at(0).text.contains(app.dbPath()));
+    QVERIFY(!QFile::exists(app.dbPath())); // never created
+}
+
+void TestForm1::menus()
+{
+    Fixture f;
+    f.open();
+    QStringList menus;
+    for (QAction *top : f.form->menuBar()->actions()) {
+        QStringList entries{top->text()};
+        for (QAction *a : top->menu()->actions())
+            entries << (a->isSeparator() ? u"-"_s : a->objectName() + u'=' + a->text());
+        menus << entries.join(u'|');
+    }
+    QCOMPARE(menus,
+             (QStringList{
+                 u"&File|mnuOpen=Open A Problem Library|-|mnuResults=Print Test Results|-|"
+                 "mnuPrintList=Print List Of Currently Displayed Test Problems|"
+                 "mnuAnswerSheets=Print Test Sheets|-|mnuFlash=Print Flashcards|-|"
+                 "mnuSpeaks=Open Nivra Speaks Window|-|mnuTest=Take The Big Test|-|mnuEnd=End"_s,
+                 u"&Library|mnuSelectLibrary=Select Library|-|mnuEditList=Edit Math Problem Libraries"_s,
+                 u"&Options|mnuChangeNivra=Change Nivra's Appearance|-|mnuHide=Hide Nivra|"
+                 "mnuShowNivra=Show Nivra|-|mnuThisTest=Review Problems Missed In This Test|-|"
+                 "mnuFriend=Change Friend's Name"_s,
+                 u"&Help|mnuContents=Contents|-|mnuAbout=About"_s}));
+    QCOMPARE(f.form->mnuSide1->text(), u"Print Side One Of Flashcards"_s);
+    QCOMPARE(f.form->mnuSide2->text(), u"Print Side Two Of Flash Cards"_s);
+    QCOMPARE(f.form->windowTitle(), u"Nivra Math 1.0"_s);
+    // Every control is found by its name and has an accessible name.
+    for (const char *name : {"FXImage1", "FXImage2", "FXImage3", "FXImage4", "FXImage5",
+                             "lblChapter", "txtRight", "txtWrong", "txtTotal", "txtScore", "pod1",
+                             "fxlabWord", "txtSpell", "Mh3dFrame1", "leta", "letj", "cmdRepeat",
+                             "cmdShow", "Command3", "Command1"}) {
+        auto *w = f.form->findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY2(w && !w->accessibleName().isEmpty(), name);
+    }
+    QCOMPARE(f.form->FXImage2->toolTip(), u"Starts Math Test"_s);
+    QCOMPARE(f.form->cmdShow->text(), u"I &Give Up"_s);
+}
+
+void TestForm1::cloudPictures()
+{
+    Fixture f;
+    f.open();
+    auto pictures = [&] {
+        QStringList files;
+        for (PictureLabel *cloud : {f.form->FXImage2, f.form->FXImage5, f.form->FXImage3,
+                                    f.form->FXImage4})
+            files << QFileInfo(cloud->pictureFile()).fileName();
+        return files.join(u' ');
+    };
+    QCOMPARE(pictures(), u"start.jpg library.jpg edit.jpg name.jpg"_s);
+    Q_EMIT f.form->FXImage3->hovered();
+    QCOMPARE(pictures(), u"start.jpg library.jpg edit2.jpg name.jpg"_s);
+    Q_EMIT f.form->FXImage4->hovered(); // Name resets Edit
+    QCOMPARE(pictures(), u"start.jpg library.jpg edit.jpg name2.jpg"_s);
+    Q_EMIT f.form->FXImage5->pressed();
+    QCOMPARE(pictures(), u"start.jpg lib3.jpg edit.jpg name2.jpg"_s);
+    Q_EMIT f.form->FXImage2->hovered(); // Start resets Library
+    QCOMPARE(pictures(), u"start2.jpg library.jpg edit.jpg name2.jpg"_s);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(f.form->lblChapter, &move); // just above the Start Test cloud
+    QCOMPARE(pictures(), u"start.jpg library.jpg edit.jpg name2.jpg"_s);
+    Q_EMIT f.form->FXImage1->hovered();
+    QCOMPARE(pictures(), u"start.jpg library.jpg edit.jpg name.jpg"_s);
+}
+
+void TestForm1::helpAndAbout()
+{
+    Fixture f;
+    f.open();
+    QCOMPARE(f.form->help().helpFile(), f.app.path() + u"/MATH.HLP"_s);
+    QCOMPARE(f.form->help().owner(), f.form.get());
+    f.form->mnuContents->trigger();
+    HelpViewer *viewer = f.form->help().viewer();
+    QVERIFY(viewer && viewer->isVisible());
+    f.form->mnuContents->trigger();
+    QCOMPARE(f.form->help().viewer(), viewer); // one help window
+    f.form->close();                           // unload closes it
+    QVERIFY(!f.form->help().viewer());
+
+    Fixture g;
+    g.open();
+    g.form->mnuAbout->trigger();
+    g.form->mnuAbout->trigger();
+    const auto boxes = g.form->findChildren<frmAbout *>();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.at(0)->windowTitle(), u"About Nivra Math Version 1.0"_s);
+    QCOMPARE(boxes.at(0)->FXLabel1->text(), u"Version 1.0"_s);
+    QVERIFY(boxes.at(0)->cmdOK->isDefault());
+    boxes.at(0)->cmdOK->click();
+    QTRY_VERIFY(g.form->findChildren<frmAbout *>().isEmpty());
+}
+
+void TestForm1::helpPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("folder") << "/opt/nivra" << "/opt/nivra/MATH.HLP";
+    QTest::newRow("root") << "/" << "/MATH.HLP";
+    QTest::newRow("blanks") << " /opt/nivra/ " << "/opt/nivra/MATH.HLP";
+}
+
+void TestForm1::helpPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QCOMPARE(ContextIDs::helpFilePath(folder), path);
+}
+
+void TestForm1::commandLine()
+{
+    const StartOptions o = parseStartOptions(
+        {u"nivra-math"_s, u"--app-dir"_s, u"/tmp"_s, u"--character-demo"_s, u"peedy"_s},
+        u"/usr/lib/nivra"_s, u"/tmp/env.trace"_s);
+    QCOMPARE(o.appDir, u"/tmp"_s);
+    QCOMPARE(o.characterDemo, u"peedy"_s);
+    QCOMPARE(o.traceFile, u"/tmp/env.trace"_s);
+    QVERIFY(o.error.isEmpty());
+    QVERIFY(!parseStartOptions({u"nivra-math"_s, u"--trace"_s}, u"/x"_s, {}).error.isEmpty());
+    QVERIFY(!parseStartOptions({u"nivra-math"_s, u"--bogus"_s}, u"/x"_s, {}).error.isEmpty());
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
