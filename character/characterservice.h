@@ -45,6 +45,10 @@ public:
     void setBalloonStyle(quint32 style);
     quint32 balloonStyle() const;
 
+    // The words the balloon shows as said so far, up to the one being said ("" while the
+    // balloon is hidden or set invisible).
+    QString balloonText() const;
+
     // Where the character stands or is gliding to, in design-layout pixels.
     QPoint position() const;
     bool isVisible() const;
@@ -124,6 +128,7 @@ public:
     // its design layout.
     void setScreenMapping(QPointF offset, qreal scale);
     QPointF mapToScreen(QPointF design) const;
+    qreal screenScale() const;
 
     // Runs every timeline up to the clock's present. The service calls it from its own timer;
     // tests with a manual clock advance the clock and call it.
@@ -139,6 +144,11 @@ Q_SIGNALS:
 private:
     friend class AgentConnection;
     friend class Character;
+    void writeTrace(const QString &character, QLatin1String call, const QJsonObject &fields);
+    void characterDoubleClicked(Character &character);
+    // A request arrived: make sure the timer runs.
+    void wake();
+    void tick();
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,401 @@
+#include "character.h"
+
+#include "audioout.h"
+#include "characterservice_p.h"
+#include "clock.h"
+
+#include <cmath>
+
+namespace nivra {
+
+namespace {
+
+// A stopped animation eases back to rest over this long rather than snapping.
+constexpr qint64 BlendMs = 150;
+// The balloon stays a moment after the last word so it can be read.
+constexpr qint64 BalloonLingerMs = 1200;
+constexpr qreal GlideBob = 6;
+
+} // namespace
+
+struct Character::Action
+{
+    enum Kind { Show, Hide, Play, Speak, MoveTo } kind;
+    qint64 requested = 0;
+    QPointer<AgentConnection> from;
+    const Animation *animation = nullptr;
+    std::shared_ptr<SpeechJob> job;
+    std::shared_ptr<const Utterance> utterance;
+    std::unique_ptr<AudioOut> audio;
+    QPointF origin, target;
+    qint64 start = 0;
+    qint64 duration = 0;
+    qint64 spoken = 0;     // speech time reached
+    qint64 lastNow = 0;
+    int nextBookmark = 0;
+};
+
+Character::Character(CharacterService &service, QString name, std::shared_ptr<const Figure> figure)
+    : m_service(&service), m_name(std::move(name)), m_figure(std::move(figure)), m_player(*m_figure),
+      m_seed(qHash(m_name) | 1u)
+{
+    m_pose = m_player.rest();
+    m_mouthSet = m_figure->setIndex(QStringLiteral("mouth"));
+    m_eyesSet = m_figure->setIndex(QStringLiteral("eyes"));
+    m_now = m_idleSince = service.d->clock.elapsedMs();
+    scheduleIdle(m_now);
+}
+
+Character::~Character()
+{
+    m_view.reset();
+    for (auto &a : m_queue) {
+        if (a->job)
+            a->job->cancel();
+    }
+}
+
+void Character::detach()
+{
+    m_view.reset();
+    m_service = nullptr;
+}
+
+void Character::setView(std::unique_ptr<CharacterView> view)
+{
+    m_view = std::move(view);
+    if (m_view)
+        m_view->refresh();
+}
+
+void Character::trace(const char *call, std::initializer_list<std::pair<const char *, QJsonValue>> fields)
+{
+    if (!m_service)
+        return;
+    QJsonObject record;
+    for (const auto &[key, value] : fields)
+        record.insert(QLatin1String(key), value);
+    m_service->writeTrace(m_name, QLatin1String(call), record);
+}
+
+quint32 Character::nextRandom()
+{
+    m_seed = m_seed * 1664525u + 1013904223u;
+    return m_seed >> 8;
+}
+
+void Character::scheduleIdle(qint64 now)
+{
+    m_blinkAt = now + 2000 + nextRandom() % 4000;
+    m_lookAt = now + 9000 + nextRandom() % 9000;
+}
+
+AgentConnection *Character::sender(AgentConnection *from) const
+{
+    // A handle may outlive the connection it came from; its requests then report to nobody.
+    return m_service && m_service->d->connections.contains(from) ? from : nullptr;
+}
+
+void Character::enqueue(std::unique_ptr<Action> action)
+{
+    action->requested = m_service ? m_service->d->clock.elapsedMs() : 0;
+    m_queue.push_back(std::move(action));
+    if (m_service)
+        m_service->wake();
+}
+
+void Character::show(AgentConnection *from)
+{
+    trace("Show", {});
+    auto a = std::make_unique<Action>();
+    a->kind = Action::Show;
+    a->from = sender(from);
+    enqueue(std::move(a));
+}
+
+void Character::hide(AgentConnection *from)
+{
+    trace("Hide", {});
+    auto a = std::make_unique<Action>();
+    a->kind = Action::Hide;
+    a->from = sender(from);
+    enqueue(std::move(a));
+}
+
+void Character::play(const QString &animation, AgentConnection *from)
+{
+    trace("Play", {{"animation", animation}});
+    auto a = std::make_unique<Action>();
+    a->kind = Action::Play;
+    a->from = sender(from);
+    a->animation = m_figure->animation(animation);
+    enqueue(std::move(a));
+}
+
+void Character::speak(const QString &text, AgentConnection *from)
+{
+    trace("Speak", {{"text", text}});
+    auto a = std::make_unique<Action>();
+    a->kind = Action::Speak;
+    a->from = sender(from);
+    a->job = SpeechEngine::shared().submit(text, m_figure->voice);
+    enqueue(std::move(a));
+}
+
+void Character::moveTo(QPoint target, AgentConnection *from)
+{
+    trace("MoveTo", {{"x", target.x()}, {"y", target.y()}});
+    auto a = std::make_unique<Action>();
+    a->kind = Action::MoveTo;
+    a->from = sender(from);
+    a->target = target;
+    enqueue(std::move(a));
+}
+
+void Character::stop(AgentConnection *)
+{
+    trace("Stop", {});
+    cut(m_service ? m_service->d->clock.elapsedMs() : m_now);
+}
+
+void Character::stopAll(AgentConnection *)
+{
+    trace("StopAll", {});
+    for (auto &a : m_queue) {
+        if (a->job)
+            a->job->cancel();
+    }
+    m_queue.clear();
+    cut(m_service ? m_service->d->clock.elapsedMs() : m_now);
+}
+
+void Character::doubleClicked()
+{
+    trace("DblClick", {});
+    if (m_service)
+        m_service->characterDoubleClicked(*this);
+}
+
+void Character::cut(qint64 now)
+{
+    if (!m_current)
+        return;
+    Action &a = *m_current;
+    if (a.kind == Action::Hide)
+        m_visible = false;
+    if (a.job)
+        a.job->cancel();
+    m_blendFrom = m_pose;
+    m_blendStart = now;
+    m_current.reset();
+    m_freeAt = std::max(m_freeAt, now);
+    m_idleSince = now;
+    ++m_serial;
+    if (m_balloon.shown)
+        m_balloonHideAt = now + BalloonLingerMs;
+}
+
+QPoint Character::position() const
+{
+    if (m_current && m_current->kind == Action::MoveTo)
+        return m_current->target.toPoint();
+    return m_position.toPoint();
+}
+
+bool Character::isAnimating() const
+{
+    return isBusy() || m_blendStart >= 0 || m_balloon.shown;
+}
+
+void Character::begin(Action &a, qint64 at)
+{
+    a.start = a.lastNow = at;
+    switch (a.kind) {
+    case Action::Show:
+        if (m_visible) {
+            a.duration = 0;
+        } else {
+            m_visible = true;
+            a.animation = m_figure->animation(QStringLiteral("Show"));
+            a.duration = a.animation ? a.animation->duration : 0;
+        }
+        break;
+    case Action::Hide:
+        if (!m_visible) {
+            a.duration = 0;
+        } else {
+            a.animation = m_figure->animation(QStringLiteral("Hide"));
+            a.duration = a.animation ? a.animation->duration : 0;
+        }
+        break;
+    case Action::Play:
+        a.duration = a.animation ? a.animation->duration : 0; // unknown names are skipped
+        break;
+    case Action::Speak: {
+        a.utterance = a.job->wait();
+        a.duration = a.utterance->durationMs;
+        m_balloon.shown = balloonVisible && m_visible;
+        m_balloon.text = a.utterance->display;
+        m_balloon.words = a.utterance->words;
+        m_balloon.current = -1;
+        m_balloonHideAt = -1;
+        if (m_service && m_service->d->audio && m_visible) {
+            a.audio = std::make_unique<AudioOut>(a.utterance);
+            if (!a.audio->start())
+                a.audio.reset();
+        }
+        break;
+    }
+    case Action::MoveTo: {
+        a.origin = m_position;
+        const qreal distance = QLineF(a.origin, a.target).length();
+        // Hidden characters jump; visible ones glide at an easy pace.
+        a.duration = m_visible && distance > 0.5 ? qint64(std::clamp(300 + distance * 1.4, 400.0, 2200.0)) : 0;
+        break;
+    }
+    }
+}
+
+qint64 Character::advance(Action &a, qint64 now)
+{
+    switch (a.kind) {
+    case Action::Show:
+    case Action::Play:
+        return now - a.start >= a.duration ? a.start + a.duration : -1;
+    case Action::Hide:
+        if (now - a.start < a.duration)
+            return -1;
+        m_visible = false;
+        return a.start + a.duration;
+    case Action::MoveTo: {
+        const qreal f = a.duration > 0 ? std::min<qreal>(1, qreal(now - a.start) / a.duration) : 1;
+        m_position = a.origin + (a.target - a.origin) * applyEase(Ease::InOut, f);
+        if (f < 1)
+            return -1;
+        m_position = a.target;
+        return a.start + a.duration;
+    }
+    case Action::Speak: {
+        // The audio's own position leads where a device plays; otherwise the clock does.
+        const qint64 played = a.audio ? a.audio->positionMs() : -1;
+        a.spoken = played >= 0 ? std::max(a.spoken, played) : a.spoken + (now - a.lastNow);
+        if (!a.audio || played < 0)
+            a.audio.reset();
+        a.lastNow = now;
+        const auto &marks = a.utterance->bookmarks;
+        const quint64 serial = m_serial;
+        while (a.nextBookmark < marks.size() && marks[a.nextBookmark].ms <= a.spoken) {
+            const int n = marks[a.nextBookmark++].n;
+            trace("Bookmark", {{"n", n}});
+            if (a.from)
+                Q_EMIT a.from->bookmark(n);
+            if (serial != m_serial)
+                return -2; // the handler stopped or replaced this speech
+        }
+        m_balloon.current = a.utterance->wordAt(a.spoken);
+        if (a.spoken < a.duration)
+            return -1;
+        return now - (a.spoken - a.duration);
+    }
+    }
+    return -1;
+}
+
+void Character::end(Action &a)
+{
+    if (a.kind == Action::Speak && m_balloon.shown)
+        m_balloonHideAt = m_now + BalloonLingerMs;
+}
+
+void Character::process(qint64 now)
+{
+    m_now = now;
+    for (int guard = 0; guard < 10000; ++guard) {
+        if (!m_current) {
+            if (m_queue.empty())
+                break;
+            m_current = std::move(m_queue.front());
+            m_queue.pop_front();
+            ++m_serial;
+            begin(*m_current, std::max(m_freeAt, m_current->requested));
+        }
+        const quint64 serial = m_serial;
+        const qint64 endedAt = advance(*m_current, now);
+        if (serial != m_serial || endedAt == -2)
+            continue; // a bookmark handler changed the queue; carry on with what is there now
+        if (endedAt < 0)
+            break;
+        end(*m_current);
+        m_current.reset();
+        m_freeAt = endedAt;
+        m_idleSince = endedAt;
+    }
+    if (m_balloonHideAt >= 0 && now >= m_balloonHideAt && !(m_current && m_current->kind == Action::Speak)) {
+        m_balloon.shown = false;
+        m_balloonHideAt = -1;
+    }
+    compose(now);
+}
+
+void Character::compose(qint64 now)
+{
+    Pose pose;
+    bool idleOverlays = true;
+    const auto loop = [&](const QString &name, qint64 t) {
+        const Animation *anim = m_figure->animation(name);
+        return anim ? m_player.poseAt(*anim, t % anim->duration) : m_player.rest();
+    };
+    QPointF bob;
+    if (m_current && m_current->animation && m_current->kind != Action::MoveTo) {
+        pose = m_player.poseAt(*m_current->animation, now - m_current->start);
+        idleOverlays = false;
+    } else if (m_current && m_current->kind == Action::Speak) {
+        pose = loop(QStringLiteral("Speaking"), now - m_current->start);
+        const Mouth shape = m_current->utterance->mouthAt(m_current->spoken);
+        int member = m_figure->member(m_mouthSet, QLatin1String(mouthPartId(shape)));
+        if (member < 0 && shape != Mouth::Rest)
+            member = m_figure->member(m_mouthSet, QStringLiteral("mouth.open"));
+        if (member >= 0)
+            pose.shown[m_mouthSet] = member;
+    } else if (m_current && m_current->kind == Action::MoveTo) {
+        pose = loop(QStringLiteral("Move"), now - m_current->start);
+        const qreal f = m_current->duration > 0 ? qreal(now - m_current->start) / m_current->duration : 1;
+        bob = QPointF(0, -GlideBob * std::sin(M_PI * std::clamp<qreal>(f, 0, 1)));
+    } else if (m_current) {
+        pose = m_player.rest();
+    } else {
+        pose = loop(QStringLiteral("Breathe"), now - m_idleSince);
+        if (const Animation *look = m_figure->animation(QStringLiteral("LookAround")); look && now >= m_lookAt) {
+            if (now - m_lookAt < look->duration)
+                m_player.overlay(pose, *look, now - m_lookAt);
+            else
+                m_lookAt = now + 9000 + nextRandom() % 9000;
+        }
+    }
+    if (idleOverlays) {
+        if (const Animation *blink = m_figure->animation(QStringLiteral("Blink")); blink && now >= m_blinkAt) {
+            if (now - m_blinkAt < blink->duration)
+                m_player.overlay(pose, *blink, now - m_blinkAt);
+            else
+                m_blinkAt = now + 2000 + nextRandom() % 4000;
+        }
+    }
+    if (m_blendStart >= 0) {
+        const qint64 t = now - m_blendStart;
+        if (t < BlendMs)
+            pose = PosePlayer::blend(m_blendFrom, pose, applyEase(Ease::Out, qreal(t) / BlendMs));
+        else
+            m_blendStart = -1;
+    }
+    const QPointF drawn = m_position + bob;
+    const bool changed = !(pose == m_pose) || drawn != m_drawn || !(m_balloon == m_drawnBalloon) ||
+                         m_visible != m_drawnVisible;
+    m_pose = std::move(pose);
+    m_drawn = drawn;
+    m_drawnBalloon = m_balloon;
+    m_drawnVisible = m_visible;
+    if (changed && m_view)
+        m_view->refresh();
+}
+
+} // namespace nivra

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "figurerenderer.h"
+#include "voice.h"
+
+#include <QJsonValue>
+#include <QPointer>
+
+#include <deque>
+
+namespace nivra {
+
+class AgentConnection;
+class AudioOut;
+class CharacterService;
+
+// What the speech balloon shows: the text without tags, its words, and the one being said.
+struct BalloonState
+{
+    bool shown = false;
+    QString text;
+    QList<Utterance::Word> words;
+    int current = -1;
+    bool operator==(const BalloonState &o) const
+    {
+        return shown == o.shown && current == o.current && text == o.text;
+    }
+};
+
+// A character on screen, or the headless stand-in tests watch.
+class CharacterView
+{
+public:
+    virtual ~CharacterView() = default;
+    // Called when the pose, the position, the visibility or the balloon changed.
+    virtual void refresh() = 0;
+};
+
+// One loaded character: its queue of requests, carried out one at a time on the clock, and
+// what it looks like at the present moment.
+class Character
+{
+public:
+    Character(CharacterService &service, QString name, std::shared_ptr<const Figure> figure);
+    ~Character();
+    Character(const Character &) = delete;
+    Character &operator=(const Character &) = delete;
+
+    const QString &name() const { return m_name; }
+    const Figure &figure() const { return *m_figure; }
+    std::shared_ptr<const Figure> figurePtr() const { return m_figure; }
+
+    void show(AgentConnection *from);
+    void hide(AgentConnection *from);
+    void play(const QString &animation, AgentConnection *from);
+    void speak(const QString &text, AgentConnection *from);
+    void moveTo(QPoint target, AgentConnection *from);
+    void stop(AgentConnection *from);
+    void stopAll(AgentConnection *from);
+    void doubleClicked();
+
+    // Carries the queue forward to the clock's present.
+    void process(qint64 now);
+    bool isBusy() const { return m_current || !m_queue.empty(); }
+    // Whether the next frame differs from the last (the service picks its tick from it).
+    bool isAnimating() const;
+
+    bool isVisible() const { return m_visible; }
+    QPoint position() const;
+    // Design-layout position of the figure's top-left corner this moment, glide bob included.
+    QPointF drawnPosition() const { return m_drawn; }
+    const Pose &pose() const { return m_pose; }
+    const BalloonState &balloon() const { return m_balloon; }
+
+    bool balloonVisible = true;
+    quint32 balloonStyle = 0;
+
+    void setView(std::unique_ptr<CharacterView> view);
+    CharacterView *view() const { return m_view.get(); }
+    // The service is going away before this character: stop using it.
+    void detach();
+
+private:
+    struct Action;
+    void enqueue(std::unique_ptr<Action> action);
+    AgentConnection *sender(AgentConnection *from) const;
+    void begin(Action &a, qint64 at);
+    // The time the action ended, or -1 while it runs.
+    qint64 advance(Action &a, qint64 now);
+    void end(Action &a);
+    void cut(qint64 now);
+    void compose(qint64 now);
+    void scheduleIdle(qint64 now);
+    quint32 nextRandom();
+    void trace(const char *call, std::initializer_list<std::pair<const char *, QJsonValue>> fields);
+
+    CharacterService *m_service;
+    QString m_name;
+    std::shared_ptr<const Figure> m_figure;
+    PosePlayer m_player;
+    std::deque<std::unique_ptr<Action>> m_queue;
+    std::unique_ptr<Action> m_current;
+    quint64 m_serial = 0; // rises whenever the current action is cut or replaced
+    qint64 m_freeAt = 0;
+    qint64 m_now = 0;
+
+    bool m_visible = false;
+    QPointF m_position;
+    QPointF m_drawn;
+    Pose m_pose;
+    Pose m_blendFrom;
+    qint64 m_blendStart = -1;
+    BalloonState m_balloon;
+    BalloonState m_drawnBalloon;
+    bool m_drawnVisible = false;
+    qint64 m_balloonHideAt = -1;
+
+    qint64 m_idleSince = 0;
+    qint64 m_blinkAt = 0;
+    qint64 m_lookAt = 0;
+    quint32 m_seed;
+    int m_mouthSet = -1;
+    int m_eyesSet = -1;
+
+    std::unique_ptr<CharacterView> m_view;
+};
+
+} // namespace nivra

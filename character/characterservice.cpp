@@ -1,0 +1,312 @@
+#include "characterservice.h"
+
+#include "audioout.h"
+#include "character.h"
+#include "characterservice_p.h"
+#include "characterwindow.h"
+#include "clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <cstdio>
+
+namespace nivra {
+
+namespace {
+
+constexpr int BusyTickMs = 33;  // ~30 frames a second while something moves
+constexpr int IdleTickMs = 80;  // breathing and blinking need no more
+constexpr qint64 ManualStepMs = 10;
+
+QByteArray jsonValue(const QJsonValue &v)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+} // namespace
+
+// ---- CharacterHandle -------------------------------------------------------------------
+
+QString CharacterHandle::name() const { return m_character ? m_character->name() : QString(); }
+
+void CharacterHandle::show()
+{
+    if (m_character)
+        m_character->show(m_connection);
+}
+
+void CharacterHandle::hide()
+{
+    if (m_character)
+        m_character->hide(m_connection);
+}
+
+void CharacterHandle::play(const QString &animation)
+{
+    if (m_character)
+        m_character->play(animation, m_connection);
+}
+
+void CharacterHandle::speak(const QString &text)
+{
+    if (m_character)
+        m_character->speak(text, m_connection);
+}
+
+void CharacterHandle::moveTo(int x, int y)
+{
+    if (m_character)
+        m_character->moveTo(QPoint(x, y), m_connection);
+}
+
+void CharacterHandle::stop()
+{
+    if (m_character)
+        m_character->stop(m_connection);
+}
+
+void CharacterHandle::stopAll()
+{
+    if (m_character)
+        m_character->stopAll(m_connection);
+}
+
+void CharacterHandle::setBalloonVisible(bool visible)
+{
+    if (m_character)
+        m_character->balloonVisible = visible;
+}
+
+bool CharacterHandle::balloonVisible() const { return m_character && m_character->balloonVisible; }
+
+void CharacterHandle::setBalloonStyle(quint32 style)
+{
+    if (m_character)
+        m_character->balloonStyle = style;
+}
+
+quint32 CharacterHandle::balloonStyle() const { return m_character ? m_character->balloonStyle : 0; }
+
+QString CharacterHandle::balloonText() const
+{
+    if (!m_character || !m_character->balloonVisible)
+        return {};
+    const BalloonState &b = m_character->balloon();
+    if (!b.shown || b.current < 0 || b.current >= b.words.size())
+        return {};
+    const Utterance::Word &w = b.words[b.current];
+    return b.text.left(w.start + w.length);
+}
+
+QPoint CharacterHandle::position() const { return m_character ? m_character->position() : QPoint(); }
+
+bool CharacterHandle::isVisible() const { return m_character && m_character->isVisible(); }
+
+bool CharacterHandle::isBusy() const { return m_character && m_character->isBusy(); }
+
+// ---- AgentConnection -------------------------------------------------------------------
+
+struct AgentConnection::Private
+{
+    QHash<QString, std::shared_ptr<Character>> characters; // by lower-case name
+    bool registered = true;
+};
+
+AgentConnection::AgentConnection(CharacterService &service, QObject *parent)
+    : QObject(parent), m_service(service), d(std::make_unique<Private>())
+{
+    service.d->connections.append(this);
+}
+
+AgentConnection::~AgentConnection()
+{
+    if (d->registered)
+        m_service.d->connections.removeOne(this);
+}
+
+bool AgentConnection::load(const QString &name, const QString &file)
+{
+    const QString key = name.toLower();
+    if (!d->registered)
+        return false;
+    m_service.writeTrace(name, QLatin1String("Load"), QJsonObject{{QStringLiteral("file"), file}});
+    if (d->characters.contains(key))
+        return true;
+    std::shared_ptr<Character> character = m_service.d->characters.value(key).lock();
+    if (!character) {
+        QString error;
+        auto figure = Figure::load(file, &error);
+        if (!figure) {
+            std::fprintf(stderr, "Nivra Math: cannot load character \"%s\" from %s: %s\n", qPrintable(name),
+                         qPrintable(QDir::toNativeSeparators(file)), qPrintable(error));
+            return false;
+        }
+        character = std::make_shared<Character>(m_service, name, std::move(figure));
+        if (m_service.d->options.showWindows && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            character->setView(makeCharacterWindow(m_service, *character));
+        m_service.d->characters.insert(key, character);
+    }
+    d->characters.insert(key, character);
+    return true;
+}
+
+CharacterHandle AgentConnection::character(const QString &name) const
+{
+    const auto character = d->characters.value(name.toLower());
+    if (!character)
+        return {};
+    return CharacterHandle(character, const_cast<AgentConnection *>(this));
+}
+
+void AgentConnection::unload(const QString &name) { d->characters.remove(name.toLower()); }
+
+// ---- CharacterService ------------------------------------------------------------------
+
+QList<std::shared_ptr<Character>> CharacterService::Private::live() const
+{
+    QList<std::shared_ptr<Character>> out;
+    for (const auto &weak : characters) {
+        if (auto c = weak.lock())
+            out.append(c);
+    }
+    return out;
+}
+
+CharacterService::CharacterService(Clock &clock, Options options, QObject *parent)
+    : QObject(parent), d(std::make_unique<Private>(clock, std::move(options)))
+{
+    if (d->options.characterDir.isEmpty())
+        d->options.characterDir =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("characters"));
+    if (d->options.traceFile.isEmpty())
+        d->options.traceFile = qEnvironmentVariable("NIVRA_TRACE");
+    if (!d->options.traceFile.isEmpty()) {
+        d->trace.setFileName(d->options.traceFile);
+        if (!d->trace.open(QIODevice::WriteOnly | QIODevice::Append))
+            std::fprintf(stderr, "Nivra Math: cannot write the trace file %s: %s\n",
+                         qPrintable(d->options.traceFile), qPrintable(d->trace.errorString()));
+    }
+    d->audio = !d->options.silent && AudioOut::deviceAvailable();
+    d->timer.setTimerType(Qt::PreciseTimer);
+    connect(&d->timer, &QTimer::timeout, this, &CharacterService::tick);
+}
+
+CharacterService::~CharacterService()
+{
+    d->timer.stop();
+    for (const auto &c : d->live())
+        c->detach();
+    for (AgentConnection *c : std::as_const(d->connections))
+        c->d->registered = false;
+}
+
+QString CharacterService::characterFile(const QString &name) const
+{
+    return QDir(d->options.characterDir).filePath(name.toLower() + QStringLiteral(".nvc"));
+}
+
+void CharacterService::setScreenMapping(QPointF offset, qreal scale)
+{
+    d->offset = offset;
+    d->scale = scale > 0 ? scale : 1;
+    for (const auto &c : d->live()) {
+        if (c->view())
+            c->view()->refresh();
+    }
+}
+
+QPointF CharacterService::mapToScreen(QPointF design) const { return d->offset + design * d->scale; }
+
+qreal CharacterService::screenScale() const { return d->scale; }
+
+void CharacterService::writeTrace(const QString &character, QLatin1String call, const QJsonObject &fields)
+{
+    QJsonObject record = fields;
+    record.insert(QStringLiteral("ms"), d->clock.elapsedMs());
+    record.insert(QStringLiteral("character"), character);
+    record.insert(QStringLiteral("call"), QString(call));
+    if (d->trace.isOpen()) {
+        QByteArray line = "{\"ms\": " + QByteArray::number(d->clock.elapsedMs()) +
+                          ", \"character\": " + jsonValue(character) + ", \"call\": " + jsonValue(QString(call));
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            line += ", " + jsonValue(it.key()) + ": " + jsonValue(it.value());
+        line += "}\n";
+        d->trace.write(line);
+        d->trace.flush();
+    }
+    Q_EMIT traced(record);
+}
+
+void CharacterService::characterDoubleClicked(Character &character)
+{
+    const QString key = character.name().toLower();
+    const QList<AgentConnection *> connections = d->connections;
+    for (AgentConnection *c : connections) {
+        if (d->connections.contains(c) && c->d->characters.value(key).get() == &character)
+            Q_EMIT c->dblClick(character.name());
+    }
+}
+
+void CharacterService::wake()
+{
+    if (!d->timer.isActive() && QCoreApplication::instance())
+        d->timer.start(BusyTickMs);
+}
+
+void CharacterService::tick()
+{
+    process();
+    bool animating = false, visible = false;
+    for (const auto &c : d->live()) {
+        animating = animating || c->isAnimating();
+        visible = visible || c->isVisible();
+    }
+    if (animating)
+        d->timer.setInterval(BusyTickMs);
+    else if (visible)
+        d->timer.setInterval(IdleTickMs);
+    else
+        d->timer.stop();
+}
+
+void CharacterService::process()
+{
+    if (d->processing)
+        return;
+    d->processing = true;
+    const qint64 now = d->clock.elapsedMs();
+    for (const auto &c : d->live())
+        c->process(now);
+    d->processing = false;
+}
+
+qint64 CharacterService::runUntilIdle(qint64 maxMs)
+{
+    const auto busy = [this] {
+        for (const auto &c : d->live()) {
+            if (c->isBusy())
+                return true;
+        }
+        return false;
+    };
+    auto *manual = dynamic_cast<ManualClock *>(&d->clock);
+    const qint64 start = d->clock.elapsedMs();
+    process();
+    while (busy() && d->clock.elapsedMs() - start < maxMs) {
+        if (manual)
+            manual->advance(ManualStepMs);
+        else
+            QThread::msleep(ManualStepMs);
+        QCoreApplication::processEvents();
+        process();
+    }
+    return d->clock.elapsedMs() - start;
+}
+
+} // namespace nivra

@@ -1,0 +1,210 @@
+#include "figurerenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace nivra;
+
+namespace {
+
+QString tinyDir()
+{
+    return QDir(qEnvironmentVariable("NIVRA_TEST_DATA")).filePath(QStringLiteral("character/tiny"));
+}
+
+QJsonObject tinyJson()
+{
+    QFile f(QDir(tinyDir()).filePath(QStringLiteral("character.json")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// A copy of the tiny character with its character.json changed by edit.
+QString editedCopy(QTemporaryDir &dir, const std::function<void(QJsonObject &)> &edit)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("parts")));
+    for (const QString &svg : QDir(tinyDir() + QStringLiteral("/parts")).entryList({QStringLiteral("*.svg")}))
+        QFile::copy(tinyDir() + QStringLiteral("/parts/") + svg, dir.filePath(QStringLiteral("parts/") + svg));
+    QJsonObject root = tinyJson();
+    edit(root);
+    QFile out(dir.filePath(QStringLiteral("character.json")));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QJsonDocument(root).toJson());
+    return dir.path();
+}
+
+} // namespace
+
+class TestFigure : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void packedEqualsSource()
+    {
+        QString error;
+        const auto source = Figure::load(tinyDir(), &error);
+        QVERIFY2(source, qPrintable(error));
+        const QByteArray packed = Figure::packFolder(tinyDir(), &error);
+        QVERIFY2(!packed.isEmpty(), qPrintable(error));
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("tiny.nvc")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(packed);
+        file.close();
+        const auto loaded = Figure::load(file.fileName(), &error);
+        QVERIFY2(loaded, qPrintable(error));
+        QCOMPARE(loaded->parts.size(), source->parts.size());
+        QCOMPARE(loaded->animations.size(), source->animations.size());
+        QCOMPARE(loaded->parts.last().svg, source->parts.last().svg);
+        QCOMPARE(loaded->setNames, (QStringList{QStringLiteral("eyes"), QStringLiteral("mouth")}));
+        QCOMPARE(loaded->voice.rate, 175);
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("missing file") << "missing" << "no such file";
+        QTest::newRow("empty file") << "empty" << "is empty";
+        QTest::newRow("not a character file") << "text" << "not a character file";
+        QTest::newRow("broken JSON") << "brokenJson" << "not valid JSON";
+        QTest::newRow("damaged pack") << "damagedPack" << "damaged";
+        QTest::newRow("unknown parent") << "parent" << "parent \"nobody\"";
+        QTest::newRow("unsorted keyframes") << "unsorted" << "sorted";
+        QTest::newRow("track on no part") << "track" << "no such part";
+        QTest::newRow("part file missing") << "partFile" << "cannot read";
+        QTest::newRow("set member unknown") << "member" << "not a member";
+        QTest::newRow("zero duration") << "duration" << "duration";
+    }
+
+    void badFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("x.nvc"));
+        const auto write = [&](const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        const auto editAnimation = [](QJsonObject &root, const QString &name, const QJsonObject &anim) {
+            QJsonObject anims = root.value(u"animations").toObject();
+            anims.insert(name, anim);
+            root.insert(QStringLiteral("animations"), anims);
+        };
+        if (kind == u"empty") {
+            write({});
+        } else if (kind == u"text") {
+            write("genie\n");
+        } else if (kind == u"brokenJson") {
+            write("{\"name\": \"x\", ");
+        } else if (kind == u"damagedPack") {
+            QString error;
+            write(Figure::packFolder(tinyDir(), &error).left(60));
+        } else if (kind == u"parent") {
+            path = editedCopy(dir, [](QJsonObject &root) {
+                QJsonArray parts = root.value(u"parts").toArray();
+                QJsonObject p = parts[1].toObject();
+                p.insert(QStringLiteral("parent"), QStringLiteral("nobody"));
+                parts[1] = p;
+                root.insert(QStringLiteral("parts"), parts);
+            });
+        } else if (kind == u"unsorted") {
+            path = editedCopy(dir, [&](QJsonObject &root) {
+                editAnimation(root, QStringLiteral("Wave"),
+                              QJsonObject{{QStringLiteral("duration"), 500},
+                                          {QStringLiteral("tracks"),
+                                           QJsonObject{{QStringLiteral("arm"),
+                                                        QJsonArray{QJsonObject{{QStringLiteral("t"), 300}},
+                                                                   QJsonObject{{QStringLiteral("t"), 100}}}}}}});
+            });
+        } else if (kind == u"track") {
+            path = editedCopy(dir, [&](QJsonObject &root) {
+                editAnimation(root, QStringLiteral("Wave"),
+                              QJsonObject{{QStringLiteral("duration"), 500},
+                                          {QStringLiteral("tracks"), QJsonObject{{QStringLiteral("tail"), QJsonArray{}}}}});
+            });
+        } else if (kind == u"member") {
+            path = editedCopy(dir, [&](QJsonObject &root) {
+                editAnimation(root, QStringLiteral("Blink"),
+                              QJsonObject{{QStringLiteral("duration"), 200},
+                                          {QStringLiteral("tracks"),
+                                           QJsonObject{{QStringLiteral("set:eyes"),
+                                                        QJsonArray{QJsonObject{{QStringLiteral("t"), 0},
+                                                                               {QStringLiteral("show"), QStringLiteral("mouth.open")}}}}}}});
+            });
+        } else if (kind == u"duration") {
+            path = editedCopy(dir, [&](QJsonObject &root) {
+                editAnimation(root, QStringLiteral("Wave"), QJsonObject{{QStringLiteral("duration"), 0}});
+            });
+        } else if (kind == u"partFile") {
+            path = editedCopy(dir, [](QJsonObject &) {});
+            QFile::remove(dir.filePath(QStringLiteral("parts/arm.svg")));
+        }
+        QString error;
+        QVERIFY(!Figure::load(path, &error));
+        QVERIFY2(error.contains(fault), qPrintable(error));
+    }
+
+    void keyframeRules()
+    {
+        QString error;
+        const auto figure = Figure::load(tinyDir(), &error);
+        QVERIFY2(figure, qPrintable(error));
+        const PosePlayer player(*figure);
+        const int arm = figure->partIndex(QStringLiteral("arm"));
+        const int book = figure->partIndex(QStringLiteral("prop.book"));
+        const Animation *wave = figure->animation(QStringLiteral("wave"));
+        QVERIFY(wave);
+        // Eased half-way between 0 and -60; at a keyframe exactly its value; past the end held.
+        QCOMPARE(player.poseAt(*wave, 150).parts[arm].rotate, -30.0);
+        QCOMPARE(player.poseAt(*wave, 300).parts[arm].rotate, -60.0);
+        QCOMPARE(player.poseAt(*wave, 5000).parts[arm].rotate, 0.0);
+        // A hidden prop rests at opacity 0 and fades in on its track.
+        const Animation *read = figure->animation(QStringLiteral("READ"));
+        QVERIFY(read);
+        QCOMPARE(player.rest().parts[book].opacity, 0.0);
+        QCOMPARE(player.poseAt(*read, 100).parts[book].opacity, 0.5);
+        QCOMPARE(player.poseAt(*read, 700).parts[book].opacity, 1.0);
+        // A channel a keyframe leaves out keeps its value from the keyframe before.
+        const Animation *gesture = figure->animation(QStringLiteral("Gestureright"));
+        QVERIFY(gesture);
+        QCOMPARE(player.poseAt(*gesture, 500).parts[arm].sx, 1.3);
+        // Set keyframes switch members; the eyes are closed mid-blink.
+        const Animation *blink = figure->animation(QStringLiteral("Blink"));
+        const int eyes = figure->setIndex(QStringLiteral("eyes"));
+        QCOMPARE(player.poseAt(*blink, 70).shown[eyes], figure->partIndex(QStringLiteral("eyes.closed")));
+        QCOMPARE(player.rest().shown[eyes], figure->partIndex(QStringLiteral("eyes.open")));
+        QVERIFY(!figure->animation(QStringLiteral("Nope")));
+    }
+
+    void rendersPoses()
+    {
+        QString error;
+        const auto figure = Figure::load(tinyDir(), &error);
+        QVERIFY2(figure, qPrintable(error));
+        FigureRenderer renderer(figure);
+        const PosePlayer player(*figure);
+        const QImage rest = renderer.render(player.rest(), 160);
+        const QImage reading = renderer.render(player.poseAt(*figure->animation(QStringLiteral("Read")), 700), 160);
+        // The body is drawn at the centre; the book shows only while reading.
+        QVERIFY(qAlpha(rest.pixel(80, 112)) == 255);
+        const QPoint bookAt(int(210 * 160 / 256.0), int(125 * 160 / 256.0));
+        QCOMPARE(qAlpha(rest.pixel(bookAt)), 0);
+        QVERIFY(qAlpha(reading.pixel(bookAt)) > 0);
+        const QImage hidden = renderer.render(player.poseAt(*figure->animation(QStringLiteral("Hide")), 400), 160);
+        QCOMPARE(hidden, [] { QImage i(160, 160, QImage::Format_ARGB32_Premultiplied); i.fill(Qt::transparent); return i; }());
+        QVERIFY(renderer.cacheBytes() < 10 * 1024 * 1024);
+    }
+};
+
+QTEST_MAIN(TestFigure)
+#include "tst_figure.moc"
