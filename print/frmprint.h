@@ -1,0 +1,88 @@
+#pragma once
+
+#include "printpreview.h"
+#include "printsurface.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QScrollBar;
+
+namespace nivra {
+
+class Dialogs;
+class FXButton;
+class FXImage;
+class Mh3dFrame;
+class PrintSurfaceView;
+class TutorState;
+
+// The print preview: shows the document last composed on its surface, pages through it,
+// prints, saves and opens documents, and goes back to the window that opened it. It closes
+// only through its Exit button and deletes itself when left.
+class frmPrint : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static inline const QString SaveFilter =
+        QStringLiteral("ZPT Files (*.zpt)|*.zpt | All Files (*.*) | *.* ");
+    static inline const QString OpenFilter = QStringLiteral("ZPT Files (*.zpt)|*.zpt");
+
+    frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidget *parent = nullptr);
+
+    // The opener's side: compose on the surface, name itself, title the document, show.
+    PrintSurface &surface() { return m_surface; }
+    QString txtShowText() const;
+    void setTxtShow(const QString &opener);
+    QString title() const;
+    void setTitle(const QString &caption);
+    // Shows the window, or brings it forward when it is already open.
+    void showPreview();
+
+    bool docSaved() const { return m_docSaved; }
+
+    // The four buttons; each failure tells the learner why and changes nothing.
+    bool save();
+    bool open();
+    bool print();
+    void exitPreview();
+
+Q_SIGNALS:
+    // The learner left; the window is closed and deletes itself.
+    void left();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void leave();
+    void tell(const QString &what, const QString &reason);
+
+    TutorState &m_state;
+    Dialogs &m_dialogs;
+    PreviewHost &m_host;
+    PrintSurface m_surface;
+    bool m_docSaved = false;
+    bool m_leaving = false;
+
+    QLineEdit *txtShow = nullptr;
+    QLabel *FXLabel1 = nullptr;
+    QScrollArea *vsViewPort1 = nullptr;
+    QWidget *m_viewportArea = nullptr;
+    PrintSurfaceView *vsPrinter1 = nullptr;
+    QScrollBar *HScroll1 = nullptr;
+    Mh3dFrame *Mh3dFrame1 = nullptr;
+    FXButton *ButSave = nullptr;
+    FXButton *cmdOpen = nullptr;
+    FXButton *cmdPrint = nullptr;
+    FXButton *cmdExit = nullptr;
+    QLabel *FXLabel2 = nullptr;
+    FXImage *FXImage1 = nullptr;
+    FXImage *FXImage2 = nullptr;
+    FXImage *FXImage3 = nullptr;
+};
+
+} // namespace nivra

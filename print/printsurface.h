@@ -1,0 +1,143 @@
+#pragma once
+
+#include "printdocument.h"
+
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QIODevice;
+class QPagedPaintDevice;
+class QPainter;
+
+namespace nivra {
+
+// The one surface every document is composed on: it keeps the composing settings, lays the
+// text out in twips, breaks pages, and previews, prints, saves and loads the document it holds.
+class PrintSurface : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Margin = 720;
+    static constexpr double DesignFontPoints = 12;
+    static constexpr QSize LetterTwips{12240, 15840};
+    static constexpr QSize A4Twips{11906, 16838};
+    // The surface's and its viewport's size on the preview window, in twips.
+    static constexpr QSize DesignDisplaySize{4095, 5295};
+    static constexpr QSize DesignScrollExtent{4335, 5535};
+
+    enum Alignment { Left = 0, Right = 1, Centre = 2 };
+
+    // pageTwips: the page of the current printer; see localePageSize() when there is none.
+    explicit PrintSurface(QSize pageTwips = localePageSize(QLocale()), QObject *parent = nullptr);
+
+    // Letter, or A4 where the locale's paper is A4.
+    static QSize localePageSize(const QLocale &locale);
+
+    // Composing.
+    void setPreview(bool on) { m_preview = on; }
+    bool preview() const { return m_preview; }
+    void beginDocument();
+    void endDocument();
+    void setHeader(const QString &text);
+    void setFooter(const QString &text);
+    void addParagraph(const QString &text);
+    // Text that does not end the paragraph; a form feed (code 12) starts a new page.
+    void addText(const QString &text);
+    // 1 right-aligned, 2 centred, anything else left-aligned.
+    void setAlignment(int code);
+    int alignment() const { return m_alignment; }
+    void setFontSize(double points);
+    double fontSize() const { return m_fontTwips / 20.0; }
+    // Top-left point of the next paragraph, from the page's top-left corner, in twips.
+    void setPosition(int x, int y);
+
+    // The current printer's page, which the next document is composed for.
+    int pageWidth() const { return m_pageSize.width(); }
+    int pageHeight() const { return m_pageSize.height(); }
+    void setPageSize(QSize twips);
+
+    // Printing: every page of the held document on the device (a printer or a PDF writer),
+    // at the document's own page size. False, with lastError(), when it could not.
+    bool printDocument(QPagedPaintDevice &device);
+    // The same pages as a PDF file, written whole or not at all.
+    bool printToPdf(const QString &path);
+
+    // Saved documents; a failure leaves both the held document and any existing file as they
+    // were, and says why in lastError().
+    bool saveDocument(const QString &path);
+    bool loadDocument(const QString &path);
+    QString lastError() const { return m_lastError; }
+
+    // Preview: the page shown (from 0; any number, outside the document an empty page), the
+    // surface's on-screen size and the area its viewport scrolls over, in twips.
+    void showPage(int page);
+    int shownPage() const { return m_shownPage; }
+    void setDisplaySize(int width, int height);
+    QSize displaySize() const { return m_displaySize; }
+    void setScrollExtent(int width, int height);
+    QSize scrollExtent() const { return m_scrollExtent; }
+
+    const PrintDocument &document() const { return m_doc; }
+    // The one painting path of the preview, the printer and PDF: scale is device units per
+    // twip, the page's corner at the painter's origin.
+    void paintPage(QPainter &painter, int page, qreal scale) const
+    {
+        m_doc.paintPage(painter, page, scale);
+    }
+
+Q_SIGNALS:
+    // A document was completed or loaded.
+    void documentChanged();
+    void pageShown(int page);
+    void displayChanged();
+
+private:
+    struct Block
+    {
+        QList<PrintItem> items;
+        int height = 0;
+    };
+
+    void ensurePage();
+    void newPage();
+    void flushParagraph();
+    void placeParagraph(const QString &text, int left);
+    void relayoutDecorations();
+    // Lays text out between left and right at y, without paging.
+    Block layoutBlock(const QString &text, int fontTwips, bool bold, int alignment, int left,
+                      int right, int y) const;
+    int bodyTop() const;
+    int bodyBottom() const;
+    bool fail(const QString &reason);
+    // Writes a file whole or not at all; write returns false (and may set the reason) on failure.
+    bool writeWhole(const QString &path, const std::function<bool(QIODevice &)> &write);
+
+    PrintDocument m_doc;
+    QSize m_pageSize;
+    bool m_preview = true;
+    int m_alignment = Left;
+    int m_fontTwips = int(DesignFontPoints * 20);
+    QString m_header;
+    QString m_footer;
+    Block m_headerBlock;
+    Block m_footerBlock;
+    // Current point of the body: the top of the next line, and a pending horizontal place.
+    int m_y = 0;
+    std::optional<int> m_nextX;
+    bool m_pageHasBody = false;
+    QString m_pending;
+
+    int m_shownPage = 0;
+    QSize m_displaySize = DesignDisplaySize;
+    QSize m_scrollExtent = DesignScrollExtent;
+    QString m_lastError;
+};
+
+} // namespace nivra
