@@ -1,0 +1,476 @@
+#include "characterservice.h"
+#include "clock.h"
+#include "figure.h"
+#include "voice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace nivra;
+
+namespace {
+
+// Collects what reaches stderr while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = dup(2);
+        dup2(m_file.handle(), 2);
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+struct Bookmark
+{
+    qint64 ms;
+    int n;
+    QPoint position;
+};
+
+} // namespace
+
+class TestCharacterService : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    ManualClock m_clock;
+    std::unique_ptr<CharacterService> m_service;
+
+    QString tinyFile() const { return m_dir.filePath(QStringLiteral("tiny.nvc")); }
+
+    // Every bookmark a connection receives, with the time and where the character stood.
+    QList<Bookmark> *record(AgentConnection &agent, const CharacterHandle &c)
+    {
+        auto *list = new QList<Bookmark>;
+        connect(&agent, &AgentConnection::bookmark, &agent, [this, list, c](int n) {
+            list->append({m_clock.elapsedMs(), n, c.position()});
+        });
+        connect(&agent, &QObject::destroyed, [list] { delete list; });
+        return list;
+    }
+
+    CharacterHandle loadTiny(AgentConnection &agent)
+    {
+        agent.load(QStringLiteral("tiny"), tinyFile());
+        return agent.character(QStringLiteral("tiny"));
+    }
+
+    qint64 duration(const QString &animation)
+    {
+        QString error;
+        return Figure::load(tinyFile(), &error)->animation(animation)->duration;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        const QByteArray packed =
+            Figure::packFolder(QDir(qEnvironmentVariable("NIVRA_TEST_DATA")).filePath(QStringLiteral("character/tiny")), &error);
+        QVERIFY2(!packed.isEmpty(), qPrintable(error));
+        QFile f(tinyFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(packed);
+    }
+
+    void init()
+    {
+        CharacterService::Options options;
+        options.characterDir = m_dir.path();
+        options.silent = true;
+        options.showWindows = false;
+        options.traceFile = m_dir.filePath(QStringLiteral("trace.jsonl"));
+        QFile::remove(options.traceFile);
+        m_service = std::make_unique<CharacterService>(m_clock, options);
+    }
+
+    void cleanup() { m_service.reset(); }
+
+    void queueOrderAcrossPlaySpeakMove()
+    {
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        QVERIFY(c);
+        auto *marks = record(agent, c);
+        c.show();
+        c.play(QStringLiteral("Wave"));
+        c.speak(QStringLiteral("\\mrk=1\\Hello there"));
+        c.moveTo(300, 120);
+        c.speak(QStringLiteral("\\mrk=2\\Here I am.\\mrk=3\\"));
+        c.play(QStringLiteral("Read"));
+        QVERIFY(c.isBusy());
+        const qint64 start = m_clock.elapsedMs();
+        const qint64 taken = m_service->runUntilIdle();
+        QVERIFY(!c.isBusy());
+        QCOMPARE(marks->size(), 3);
+        // Speech waits for the wave, the move waits for the speech, the read waits for both.
+        QVERIFY(marks->at(0).ms - start >= duration(QStringLiteral("Show")) + duration(QStringLiteral("Wave")));
+        QCOMPARE(marks->at(0).position, QPoint(0, 0));
+        QCOMPARE(marks->at(1).position, QPoint(300, 120));
+        QVERIFY(marks->at(1).ms - marks->at(0).ms >= 400);
+        QVERIFY(taken >= marks->at(2).ms - start + duration(QStringLiteral("Read")));
+        QCOMPARE(c.position(), QPoint(300, 120));
+        QVERIFY(c.isVisible());
+    }
+
+    void stopVersusStopAll_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("Stop cuts the speech, the next one runs") << false << QList<int>{1, 3};
+        QTest::newRow("StopAll drops everything queued") << true << QList<int>{1};
+    }
+
+    void stopVersusStopAll()
+    {
+        QFETCH(bool, all);
+        QFETCH(QList<int>, expected);
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        auto *marks = record(agent, c);
+        c.speak(QStringLiteral("\\mrk=1\\One two three four five six seven eight nine ten.\\mrk=2\\"));
+        c.speak(QStringLiteral("\\mrk=3\\After."));
+        c.moveTo(50, 60);
+        m_clock.advance(200);
+        m_service->process();
+        const qint64 stoppedAt = m_clock.elapsedMs();
+        all ? c.stopAll() : c.stop();
+        m_service->runUntilIdle();
+        QList<int> got;
+        for (const Bookmark &b : *marks)
+            got.append(b.n);
+        QCOMPARE(got, expected);
+        QCOMPARE(c.position(), all ? QPoint(0, 0) : QPoint(50, 60));
+        if (!all)
+            QCOMPARE(marks->last().ms, stoppedAt); // the next request starts at once
+    }
+
+    void bookmarksFireOnceWhereTheyStand_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<bool>("lastAtEnd");
+        QTest::newRow("start") << "\\mrk=1\\Hello there" << QList<int>{1} << false;
+        QTest::newRow("middle") << "Hello \\mrk=7\\there" << QList<int>{7} << false;
+        QTest::newRow("end") << "Hello there\\mrk=9\\" << QList<int>{9} << true;
+        QTest::newRow("after a full stop") << "Good.\\mrk=2\\ Next one." << QList<int>{2} << false;
+        QTest::newRow("tour of three") << "\\mrk=1\\Here. \\mrk=2\\There.\\mrk=3\\" << QList<int>{1, 2, 3} << true;
+        QTest::newRow("only marks") << "\\mrk=4\\\\mrk=5\\" << QList<int>{4, 5} << true;
+        QTest::newRow("mark name any case") << "Yes \\MRK=6\\ no" << QList<int>{6} << false;
+    }
+
+    void bookmarksFireOnceWhereTheyStand()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, expected);
+        QFETCH(bool, lastAtEnd);
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        auto *marks = record(agent, c);
+        const qint64 start = m_clock.elapsedMs();
+        c.speak(text);
+        QCOMPARE(marks->size(), 0); // never during the request itself
+        m_service->runUntilIdle();
+        const qint64 end = m_clock.elapsedMs();
+        QList<int> got;
+        for (const Bookmark &b : *marks)
+            got.append(b.n);
+        QCOMPARE(got, expected);
+        if (text.startsWith(u"\\mrk"))
+            QCOMPARE(marks->first().ms, start);
+        if (lastAtEnd)
+            QVERIFY(end - marks->last().ms <= 10);
+        else
+            QVERIFY(end - marks->last().ms > 100);
+        for (qsizetype i = 1; i < marks->size(); ++i)
+            QVERIFY(marks->at(i).ms >= marks->at(i - 1).ms);
+    }
+
+    void noBookmarkForSpeechCutOff()
+    {
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        auto *marks = record(agent, c);
+        c.speak(QStringLiteral("A rather long sentence to say before the mark \\mrk=5\\ and after it."));
+        c.speak(QStringLiteral("\\mrk=6\\Queued."));
+        m_clock.advance(100);
+        m_service->process();
+        c.stopAll();
+        c.speak(QStringLiteral("Fresh.\\mrk=8\\"));
+        m_service->runUntilIdle();
+        QCOMPARE(marks->size(), 1);
+        QCOMPARE(marks->first().n, 8);
+    }
+
+    void bookmarkHandlerMayStopTheSpeech()
+    {
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        QList<int> got;
+        connect(&agent, &AgentConnection::bookmark, this, [&](int n) {
+            got.append(n);
+            if (n == 1)
+                c.stop();
+        });
+        c.speak(QStringLiteral("\\mrk=1\\\\mrk=2\\Never reached \\mrk=3\\"));
+        c.speak(QStringLiteral("\\mrk=4\\"));
+        m_service->runUntilIdle();
+        QCOMPARE(got, (QList<int>{1, 4}));
+    }
+
+    void twoConnectionsShareOneCharacter()
+    {
+        auto first = std::make_unique<AgentConnection>(*m_service);
+        AgentConnection second(*m_service);
+        CharacterHandle a = loadTiny(*first);
+        CharacterHandle b = loadTiny(second);
+        QVERIFY(a && b);
+        QList<int> firstMarks, secondMarks;
+        connect(first.get(), &AgentConnection::bookmark, this, [&](int n) { firstMarks.append(n); });
+        connect(&second, &AgentConnection::bookmark, this, [&](int n) { secondMarks.append(n); });
+        a.speak(QStringLiteral("One.\\mrk=1\\"));
+        b.moveTo(40, 80);
+        b.speak(QStringLiteral("Two.\\mrk=2\\"));
+        QVERIFY(a.isBusy() && b.isBusy());
+        m_service->runUntilIdle();
+        // One queue, one position; each window hears only its own bookmarks.
+        QCOMPARE(firstMarks, QList<int>{1});
+        QCOMPARE(secondMarks, QList<int>{2});
+        QCOMPARE(a.position(), QPoint(40, 80));
+        first.reset();
+        a = {};
+        // Still alive for the window that holds it.
+        QCOMPARE(second.character(QStringLiteral("TINY")).position(), QPoint(40, 80));
+        b = {};
+        second.unload(QStringLiteral("tiny"));
+        AgentConnection third(*m_service);
+        QCOMPARE(loadTiny(third).position(), QPoint(0, 0)); // a new character once nobody held it
+    }
+
+    void badNamesAndFilesLoadNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("unknown character") << "bert" << "bert.nvc" << QByteArray() << "no such file";
+        QTest::newRow("malformed file") << "genie" << "genie.nvc" << QByteArray("NIVRA-CHARACTER 1\n garbage")
+                                        << "damaged";
+        QTest::newRow("not a character") << "merlin" << "merlin.nvc" << QByteArray("MZ\x90") << "not a character file";
+    }
+
+    void badNamesAndFilesLoadNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, fault);
+        const QString path = m_dir.filePath(fileName);
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        AgentConnection agent(*m_service);
+        StderrCapture err;
+        QVERIFY(!agent.load(name, m_service->characterFile(name)));
+        const QString line = err.text();
+        QVERIFY2(line.contains(QDir::toNativeSeparators(path)) && line.contains(fault), qPrintable(line));
+        QCOMPARE(line.count(u'\n'), 1);
+        CharacterHandle c = agent.character(name);
+        QVERIFY(c.isNull());
+        c.show();
+        c.play(QStringLiteral("Wave"));
+        c.speak(QStringLiteral("Hello \\mrk=1\\"));
+        c.moveTo(1, 2);
+        c.stop();
+        c.stopAll();
+        c.setBalloonVisible(false);
+        QVERIFY(!c.isBusy() && !c.isVisible());
+        QCOMPARE(m_service->runUntilIdle(), 0);
+        QFile::remove(path);
+    }
+
+    void animationNamesIgnoreCaseAndUnknownIsSkipped_data()
+    {
+        QTest::addColumn<QString>("animation");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("Gestureright") << "Gestureright" << "GestureRight";
+        QTest::newRow("wave") << "wave" << "Wave";
+        QTest::newRow("unknown") << "Juggle" << "";
+    }
+
+    void animationNamesIgnoreCaseAndUnknownIsSkipped()
+    {
+        QFETCH(QString, animation);
+        QFETCH(QString, canonical);
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        c.play(animation);
+        c.speak(QStringLiteral("\\mrk=1\\"));
+        auto *marks = record(agent, c);
+        const qint64 start = m_clock.elapsedMs();
+        m_service->runUntilIdle();
+        QCOMPARE(marks->size(), 1);
+        QCOMPARE(marks->first().ms - start, canonical.isEmpty() ? 0 : duration(canonical));
+    }
+
+    void speedTagSlowsAndTagsAreNeverShown()
+    {
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        c.show();
+        m_service->runUntilIdle();
+        const auto timeOf = [&](const QString &text) {
+            c.speak(text);
+            return m_service->runUntilIdle();
+        };
+        const qint64 normal = timeOf(QStringLiteral("one two three four five six"));
+        const qint64 slow = timeOf(QStringLiteral("\\Spd=50\\one two three four five six"));
+        QVERIFY2(slow > normal * 2, qPrintable(QStringLiteral("%1 vs %2").arg(slow).arg(normal)));
+
+        QStringList seen;
+        c.speak(QStringLiteral("Nine \\Spd=50\\plus \\mrk=3\\one."));
+        for (int i = 0; i < 1000 && c.isBusy(); ++i) {
+            m_clock.advance(20);
+            m_service->process();
+            if (!c.balloonText().isEmpty() && (seen.isEmpty() || seen.last() != c.balloonText()))
+                seen.append(c.balloonText());
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("Nine"), QStringLiteral("Nine plus"), QStringLiteral("Nine plus one.")}));
+        c.setBalloonVisible(false);
+        c.speak(QStringLiteral("Quiet words"));
+        m_clock.advance(300);
+        m_service->process();
+        QVERIFY(c.isBusy());
+        QCOMPARE(c.balloonText(), QString());
+        c.setBalloonStyle(0x0220000E);
+        QCOMPARE(c.balloonStyle(), quint32(0x0220000E));
+    }
+
+    void traceRecordsEveryRequestAndEvent()
+    {
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        QSignalSpy traced(m_service.get(), &CharacterService::traced);
+        c.show();
+        c.play(QStringLiteral("Gestureright"));
+        c.speak(QStringLiteral("Hi \\mrk=2\\ \"you\""));
+        c.moveTo(10, 200);
+        c.stop();
+        c.stopAll();
+        c.speak(QStringLiteral("\\mrk=4\\"));
+        m_service->runUntilIdle();
+        QFile f(m_dir.filePath(QStringLiteral("trace.jsonl")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<QJsonObject> lines;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QJsonParseError e;
+            lines.append(QJsonDocument::fromJson(line, &e).object());
+            QCOMPARE(e.error, QJsonParseError::NoError);
+        }
+        QStringList calls;
+        for (const QJsonObject &o : lines) {
+            calls.append(o.value(u"call").toString());
+            QCOMPARE(o.value(u"character").toString(), QStringLiteral("tiny"));
+            QVERIFY(o.value(u"ms").isDouble());
+        }
+        QCOMPARE(calls, (QStringList{QStringLiteral("Load"), QStringLiteral("Show"), QStringLiteral("Play"),
+                                     QStringLiteral("Speak"), QStringLiteral("MoveTo"), QStringLiteral("Stop"),
+                                     QStringLiteral("StopAll"), QStringLiteral("Speak"), QStringLiteral("Bookmark")}));
+        QCOMPARE(lines[2].value(u"animation").toString(), QStringLiteral("Gestureright"));
+        QCOMPARE(lines[3].value(u"text").toString(), QStringLiteral("Hi \\mrk=2\\ \"you\""));
+        QCOMPARE(lines[4].value(u"x").toInt(), 10);
+        QCOMPARE(lines[4].value(u"y").toInt(), 200);
+        QCOMPARE(lines[8].value(u"n").toInt(), 4);
+        QCOMPARE(traced.size(), lines.size() - 1);
+    }
+
+    void longNarrationRunsInAnInstant()
+    {
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        QString text;
+        for (int i = 1; i <= 10; ++i)
+            text += QStringLiteral("Problem %1 is seven times eight. \\mrk=%1\\").arg(i);
+        auto *marks = record(agent, c);
+        QElapsedTimer wall;
+        wall.start();
+        c.speak(text);
+        const qint64 spoken = m_service->runUntilIdle();
+        QCOMPARE(marks->size(), 10);
+        QVERIFY(spoken > 10000);
+        QVERIFY(wall.elapsed() < spoken / 5);
+    }
+
+    void voiceGivesWordsAndHeldMouthShapes()
+    {
+        auto job = SpeechEngine::shared().submit(QStringLiteral("Hello, what is five plus nine?"), FigureVoice{});
+        const auto u = job->wait();
+        QVERIFY(u->durationMs > 500);
+        QCOMPARE(u->words.size(), 6);
+        QCOMPARE(u->display.mid(u->words[3].start, u->words[3].length), QStringLiteral("five"));
+        QVERIFY(u->mouth.size() >= 4);
+        for (qsizetype i = 1; i < u->mouth.size(); ++i)
+            QVERIFY(u->mouth[i].ms - u->mouth[i - 1].ms >= 60);
+        QCOMPARE(u->mouthAt(u->durationMs), Mouth::Rest);
+    }
+
+    void shippedCharactersLoadComplete_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"genie", "merlin", "peedy", "robby"}) {
+            const QString file = QDir(qEnvironmentVariable("NIVRA_APP_DIR")).filePath(QStringLiteral("characters/%1.nvc").arg(QLatin1String(name)));
+            if (QFile::exists(file))
+                QTest::newRow(name) << QString::fromLatin1(name);
+        }
+        if (!QTest::currentTestFunction())
+            return;
+    }
+
+    void shippedCharactersLoadComplete()
+    {
+        QFETCH(QString, name);
+        QString error;
+        const auto figure =
+            Figure::load(QDir(qEnvironmentVariable("NIVRA_APP_DIR")).filePath(QStringLiteral("characters/%1.nvc").arg(name)), &error);
+        QVERIFY2(figure, qPrintable(error));
+        QVERIFY2(figure->missing().isEmpty(), qPrintable(figure->missing().join(u", ")));
+    }
+};
+
+QTEST_MAIN(TestCharacterService)
+#include "tst_characterservice.moc"
