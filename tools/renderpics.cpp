@@ -186,8 +186,8 @@ void save(const QImage &image, const QDir &out, const QString &name)
 }
 
 // A picture made of one source on the window's black.
-void renderFlat(const QDir &sources, const QDir &out, const QString &source, QSize layoutSize,
-                const QString &target)
+QImage renderFlat(const QDir &sources, const QDir &out, const QString &source, QSize layoutSize,
+                  const QString &target)
 {
     QImage image = blackImage(layoutSize);
     QPainter painter(&image);
@@ -195,6 +195,7 @@ void renderFlat(const QDir &sources, const QDir &out, const QString &source, QSi
     drawSvg(painter, readSource(sources, source), source, QRectF(QPointF(), layoutSize));
     painter.end();
     save(image, out, target);
+    return image;
 }
 
 struct CloudState
@@ -268,6 +269,22 @@ void renderCloud(const QDir &sources, const QDir &out, const QImage &island, con
     }
 }
 
+// The help file shows the island as the learner sees it, clouds and all, and the digit pad,
+// at their layout size: a browser scaling the large pictures down would make them ragged.
+void renderHelpPictures(const QDir &out, const QImage &island, const QImage &pad)
+{
+    QImage scene = island;
+    {
+        QPainter painter(&scene);
+        for (const Cloud &cloud : Clouds)
+            painter.drawImage(cloud.at * Scale, QImage(out.filePath(QString::fromLatin1(cloud.states[0].file))));
+    }
+    save(scene.scaled(IslandSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), out,
+         QStringLiteral("help-island.jpg"));
+    save(pad.scaled(pad.size() / Scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), out,
+         QStringLiteral("help-pad.jpg"));
+}
+
 void renderLogo(const QDir &sources, const QDir &out)
 {
     const QByteArray logo = readSource(sources, QStringLiteral("logo.svg"));
@@ -305,7 +322,8 @@ void renderAll(const QDir &sources, const QDir &out)
     for (const Cloud &cloud : Clouds)
         renderCloud(sources, out, island, cloudBody, cloud);
 
-    renderFlat(sources, out, QStringLiteral("pad.svg"), QSize(420, 44), QStringLiteral("pad.jpg"));
+    const QImage pad = renderFlat(sources, out, QStringLiteral("pad.svg"), QSize(420, 44), QStringLiteral("pad.jpg"));
+    renderHelpPictures(out, island, pad);
     renderFlat(sources, out, QStringLiteral("about2.svg"), QSize(360, 24), QStringLiteral("about2.jpg"));
     renderFlat(sources, out, QStringLiteral("about3.svg"), QSize(360, 24), QStringLiteral("about3.jpg"));
     renderLogo(sources, out);

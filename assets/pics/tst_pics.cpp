@@ -117,6 +117,8 @@ void tst_pics::pictureFiles_data()
     QTest::newRow("about2") << u"about2.jpg"_s << QSize(360, 24) * Scale;
     QTest::newRow("about3") << u"about3.jpg"_s << QSize(360, 24) * Scale;
     QTest::newRow("icon") << u"nivra.png"_s << QSize(256, 256);
+    QTest::newRow("help island") << u"help-island.jpg"_s << QSize(550, 188);
+    QTest::newRow("help pad") << u"help-pad.jpg"_s << QSize(420, 44);
 }
 
 void tst_pics::pictureFiles()
@@ -277,6 +279,8 @@ void tst_pics::helpLinksResolve()
     for (auto it = QRegularExpression(u"<a name=\"([^\"]+)\""_s).globalMatch(html); it.hasNext();)
         anchors.insert(it.next().captured(1));
     QVERIFY(anchors.contains(u"contents"_s));
+    // the help viewer drops an anchor that holds no text, and a link to it goes nowhere
+    QVERIFY(!html.contains(QRegularExpression(u"<a name=\"[^\"]*\">\\s*</a>"_s)));
     int links = 0;
     for (auto it = QRegularExpression(u"href=\"#([^\"]+)\""_s).globalMatch(html); it.hasNext(); ++links) {
         const QString target = it.next().captured(1);
