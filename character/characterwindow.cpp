@@ -73,11 +73,16 @@ public:
         }
         bubbleRect.moveLeft(std::clamp(bubbleRect.left(), qreal(screen.left()), screen.right() - bubble.width()));
         bubbleRect.moveTop(std::clamp(bubbleRect.top(), qreal(screen.top()), screen.bottom() - bubble.height()));
-        QRectF all = bubbleRect.united(QRectF(mouth, QSizeF(1, 1))).adjusted(-3, -3, 3, 3);
-        // The tail stops short of the mouth.
+        // A short tail from the bubble's edge toward the mouth.
         const QPointF bubbleCentre = bubbleRect.center();
-        const QPointF tip = mouth + (bubbleCentre - mouth) * (14 / std::max<qreal>(14, QLineF(mouth, bubbleCentre).length()));
-        all = bubbleRect.united(QRectF(tip, QSizeF(1, 1))).adjusted(-3, -3, 3, 3);
+        QPointF tip;
+        if (above)
+            tip = QPointF(std::clamp(mouth.x(), bubbleRect.left() + 20, bubbleRect.right() - 20), bubbleRect.bottom() + Tail);
+        else if (mouth.x() > bubbleRect.right())
+            tip = QPointF(bubbleRect.right() + Tail, std::clamp(mouth.y(), bubbleRect.top() + 14, bubbleRect.bottom() - 14));
+        else
+            tip = QPointF(bubbleRect.left() - Tail, std::clamp(mouth.y(), bubbleRect.top() + 14, bubbleRect.bottom() - 14));
+        const QRectF all = bubbleRect.united(QRectF(tip, QSizeF(1, 1))).adjusted(-3, -3, 3, 3);
         const QRect geometry = all.toAlignedRect();
 
         QImage image(geometry.size(), QImage::Format_ARGB32_Premultiplied);
@@ -90,7 +95,7 @@ public:
             shape.addRoundedRect(bubbleRect, 14, 14);
             const QLineF toTip(bubbleCentre, tip);
             const QPointF across = QPointF(-toTip.dy(), toTip.dx()) / std::max<qreal>(1, toTip.length()) * 10;
-            const QPointF base = bubbleCentre + (tip - bubbleCentre) * 0.55;
+            const QPointF base = tip + (bubbleCentre - tip) / std::max<qreal>(1, toTip.length()) * (Tail + 12);
             QPainterPath tail;
             tail.moveTo(base + across);
             tail.lineTo(tip);

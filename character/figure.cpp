@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSvgRenderer>
+#include <QThread>
 
 #include <cmath>
+#include <mutex>
 
 namespace nivra {
 
@@ -342,6 +344,30 @@ std::function<QByteArray(const QString &, QString *)> folderReader(const QString
     };
 }
 
+// qUncompress warns on damaged input; the caller reports the fault itself, in one line.
+QtMessageHandler g_previousHandler = nullptr;
+Qt::HANDLE g_unpackingThread = nullptr;
+
+void quietWhileUnpacking(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (QThread::currentThreadId() == g_unpackingThread)
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QByteArray unpack(const QByteArray &packed)
+{
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    g_unpackingThread = QThread::currentThreadId();
+    g_previousHandler = qInstallMessageHandler(quietWhileUnpacking);
+    QByteArray out = qUncompress(packed);
+    qInstallMessageHandler(g_previousHandler);
+    g_unpackingThread = nullptr;
+    return out;
+}
+
 QByteArray noFiles(const QString &file, QString *why)
 {
     *why = QStringLiteral("part file \"%1\" is not packed inline").arg(file);
@@ -372,7 +398,7 @@ std::shared_ptr<const Figure> Figure::load(const QString &path, QString *error)
         if (bytes.isEmpty()) {
             why = readWhy;
         } else if (bytes.startsWith(PackMagic)) {
-            const QByteArray json = qUncompress(bytes.mid(PackMagic.size()));
+            const QByteArray json = unpack(bytes.mid(PackMagic.size()));
             if (json.isEmpty())
                 why = QStringLiteral("damaged character file (cannot be unpacked)");
             else

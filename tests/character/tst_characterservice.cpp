@@ -457,8 +457,6 @@ private Q_SLOTS:
             if (QFile::exists(file))
                 QTest::newRow(name) << QString::fromLatin1(name);
         }
-        if (!QTest::currentTestFunction())
-            return;
     }
 
     void shippedCharactersLoadComplete()
