@@ -59,6 +59,8 @@ void FXButton::mouseMoveEvent(QMouseEvent *event)
     if (m_outerStyle == Flat)
         setBOuterStyle(Raised);
     QAbstractButton::mouseMoveEvent(event);
+    // A move over a button is the button's, never its frame's.
+    event->accept();
 }
 
 void FXButton::paintEvent(QPaintEvent *)

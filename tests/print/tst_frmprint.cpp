@@ -1,4 +1,402 @@
+#include "database.h"
+#include "datasource.h"
+#include "frmprint.h"
+#include "fxcontrols.h"
+#include "printtestutil.h"
+#include "random.h"
+#include "testsupport.h"
+#include "tutorstate.h"
+#include "zptformat.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
-class TestFrmPrint : public QObject { Q_OBJECT };
+
+using namespace nivra;
+using test::ScriptedDialogs;
+
+namespace {
+
+struct Host final : PreviewHost
+{
+    QList<PreviewOpener> shown;
+    void showOpener(PreviewOpener opener) override { shown << opener; }
+};
+
+void compose(PrintSurface &s, const QString &title, int lines = 3)
+{
+    s.setPreview(true);
+    s.beginDocument();
+    s.setAlignment(1);
+    s.setHeader(title);
+    s.setAlignment(2);
+    for (int n = 1; n <= lines; ++n)
+        s.addParagraph(QStringLiteral("%1)     %1 + %1 = %2").arg(n).arg(2 * n));
+    s.endDocument();
+}
+
+int messages(const ScriptedDialogs &d, const QString &text = {})
+{
+    int n = 0;
+    for (const auto &a : d.asked)
+        n += a.kind == u"message" && a.title == u"Nivra Math" && a.text.contains(text);
+    return n;
+}
+
+// A pointer move straight to the widget, as the window system delivers one with no button down.
+void hover(QWidget *w, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+}
+
+int asked(const ScriptedDialogs &d, const QString &kind)
+{
+    int n = 0;
+    for (const auto &a : d.asked)
+        n += a.kind == kind;
+    return n;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(nivra::PreviewOpener)
+
+class TestFrmPrint : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void designValues();
+    void leavingByTxtShow_data();
+    void leavingByTxtShow();
+    void exitAfterSaves();
+    void yesThenCancelledSaveStaysOpen();
+    void saveKeepsTheNameAsChosen();
+    void failedSaveTellsWhy();
+    void openShowsSavedTestAndKeepsTxtShow();
+    void failedOpenTellsWhyAndChangesNothing();
+    void printWritesThePagesShown();
+    void cancelledOrFailedPrint();
+    void pageScrollBarPassesItsValue();
+    void recomposingWhileOpen();
+    void buttonLooks();
+    void closesOnlyThroughExit();
+
+private:
+    QString file(const QString &name) const { return m_app->filePath(name); }
+
+    std::unique_ptr<test::TempAppDir> m_app;
+    Random m_random{3};
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<DataSource> m_data1, m_data2;
+    std::unique_ptr<TutorState> m_state;
+    ScriptedDialogs m_dialogs;
+    Host m_host;
+    QPointer<frmPrint> m_w;
+};
+
+void TestFrmPrint::init()
+{
+    m_app = std::make_unique<test::TempAppDir>();
+    QVERIFY(m_app->isValid());
+    QString error;
+    m_db = Database::open(m_app->dbPath(), m_random, &error);
+    QVERIFY2(m_db, qPrintable(error));
+    m_data1 = std::make_unique<DataSource>(*m_db);
+    m_data2 = std::make_unique<DataSource>(*m_db);
+    QVERIFY(m_data1->requery(Query::profileSource()));
+    QVERIFY(m_data2->requery(Query::startupSet()));
+    m_state = std::make_unique<TutorState>(*m_data1, *m_data2);
+    m_dialogs = ScriptedDialogs();
+    m_host = Host();
+    m_w = new frmPrint(*m_state, m_dialogs, m_host);
+    compose(m_w->surface(), QStringLiteral("These Are The Math Problems From Library:    Addition"));
+    m_w->setTitle(QStringLiteral("Math Problems From Library:     Addition"));
+    m_w->showPreview();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w.data()));
+}
+
+void TestFrmPrint::cleanup()
+{
+    delete m_w.data();
+    m_state.reset();
+    m_data1.reset();
+    m_data2.reset();
+    m_db.reset();
+    m_app.reset();
+}
+
+void TestFrmPrint::designValues()
+{
+    QCOMPARE(m_w->windowTitle(), QStringLiteral("Nivra Prints"));
+    QCOMPARE(m_w->palette().color(QPalette::Window), QColor(Qt::black));
+    QVERIFY(!(m_w->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(m_w->txtShowText(), QStringLiteral("txtShow"));
+    QVERIFY(!m_w->findChild<QLineEdit *>(QStringLiteral("txtShow"))->isVisible());
+    QVERIFY(!m_w->docSaved());
+    auto *bar = m_w->findChild<QScrollBar *>(QStringLiteral("HScroll1"));
+    QVERIFY(bar);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(m_w->findChild<QLabel *>(QStringLiteral("FXLabel1"))->text(),
+             QStringLiteral("Math Problems From Library:     Addition"));
+    for (const char *name : {"vsViewPort1", "vsPrinter1", "Mh3dFrame1", "FXLabel2", "FXImage1",
+                             "FXImage2", "FXImage3"})
+        QVERIFY2(m_w->findChild<QWidget *>(QString::fromLatin1(name)), name);
+    const QList<std::array<QString, 3>> buttons = {
+        {QStringLiteral("ButSave"), QStringLiteral("&Save"),
+         QStringLiteral("Saves content to be printed later")},
+        {QStringLiteral("cmdOpen"), QStringLiteral("&Open"), QStringLiteral("Opens a saved file")},
+        {QStringLiteral("cmdPrint"), QStringLiteral("&Print"), QStringLiteral("Prints content")},
+        {QStringLiteral("cmdExit"), QStringLiteral("E&xit"),
+         QStringLiteral("Returns to previous screen")}};
+    for (const auto &[name, caption, tip] : buttons) {
+        auto *b = m_w->findChild<FXButton *>(name);
+        QVERIFY2(b, qPrintable(name));
+        QCOMPARE(b->text(), caption);
+        QCOMPARE(b->toolTip(), tip);
+        QCOMPARE(b->accessibleName(), QString(caption).remove(u'&'));
+        QCOMPARE(b->bOuterStyle(), int(FXButton::Flat));
+        QVERIFY(b->isVisible());
+    }
+    // The surface at its design size shows the whole first page.
+    QCOMPARE(m_w->findChild<QWidget *>(QStringLiteral("vsPrinter1"))->size(), QSize(273, 353));
+}
+
+void TestFrmPrint::leavingByTxtShow_data()
+{
+    QTest::addColumn<QString>("txtShow");
+    QTest::addColumn<PreviewOpener>("opener");
+    QTest::newRow("design value") << QStringLiteral("txtShow") << PreviewOpener::Main;
+    QTest::newRow("Main") << QStringLiteral("Main") << PreviewOpener::Main;
+    QTest::newRow("Test") << QStringLiteral("Test") << PreviewOpener::Test;
+    QTest::newRow("Speaks") << QStringLiteral("Speaks") << PreviewOpener::Speaks;
+    QTest::newRow("test, other case") << QStringLiteral("test") << PreviewOpener::Main;
+    QTest::newRow("empty") << QString() << PreviewOpener::Main;
+}
+
+void TestFrmPrint::leavingByTxtShow()
+{
+    QFETCH(QString, txtShow);
+    QFETCH(PreviewOpener, opener);
+    m_w->setTxtShow(txtShow);
+    // Data1 stands past its record, so a move back to the first record shows.
+    m_data1->moveNext();
+    QVERIFY(m_data1->atEnd());
+    QSignalSpy left(m_w.data(), &frmPrint::left);
+    m_dialogs.answers = {Dialogs::Answer::No};
+    QTest::mouseClick(m_w->findChild<FXButton *>(QStringLiteral("cmdExit")), Qt::LeftButton);
+
+    QCOMPARE(m_dialogs.asked.size(), 1);
+    QCOMPARE(m_dialogs.asked.first().text, QStringLiteral("Save File Before Exit??"));
+    QCOMPARE(m_dialogs.asked.first().title, QStringLiteral("Nivra Math"));
+    QCOMPARE(m_host.shown, QList<PreviewOpener>{opener});
+    QCOMPARE(left.size(), 1);
+    QVERIFY(!m_w->isVisible());
+    QCOMPARE(m_data1->atEnd(), opener != PreviewOpener::Main);
+    // Leaving unloads the window with its document and settings.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_w.isNull());
+}
+
+void TestFrmPrint::exitAfterSaves()
+{
+    // A cancelled save changes nothing: Exit asks again.
+    QVERIFY(!m_w->save());
+    QVERIFY(!m_w->docSaved());
+    m_dialogs.answers = {Dialogs::Answer::Yes};
+    m_w->exitPreview();
+    QCOMPARE(messages(m_dialogs, QStringLiteral("Save File Before Exit??")), 1);
+    QVERIFY(m_host.shown.isEmpty());
+
+    m_dialogs.fileNames = {file(QStringLiteral("sums.zpt"))};
+    QVERIFY(m_w->save());
+    QVERIFY(m_w->docSaved());
+    m_w->exitPreview();
+    QCOMPARE(messages(m_dialogs, QStringLiteral("Save File Before Exit??")), 1);
+    QCOMPARE(m_host.shown, QList<PreviewOpener>{PreviewOpener::Main});
+}
+
+void TestFrmPrint::yesThenCancelledSaveStaysOpen()
+{
+    const PrintDocument before = m_w->surface().document();
+    m_dialogs.answers = {Dialogs::Answer::Yes};
+    m_w->exitPreview();
+    QCOMPARE(asked(m_dialogs, QStringLiteral("save")), 1);
+    QCOMPARE(m_dialogs.asked.last().text, frmPrint::SaveFilter);
+    QVERIFY(m_w->isVisible());
+    QVERIFY(m_host.shown.isEmpty());
+    QCOMPARE(m_w->surface().document(), before);
+
+    // Yes with a completed save stays open too; the next Exit leaves without asking.
+    m_dialogs.answers = {Dialogs::Answer::Yes};
+    m_dialogs.fileNames = {file(QStringLiteral("kept.zpt"))};
+    m_w->exitPreview();
+    QVERIFY(m_w->isVisible());
+    QVERIFY(m_w->docSaved());
+    m_w->exitPreview();
+    QCOMPARE(messages(m_dialogs, QStringLiteral("Save File Before Exit??")), 2);
+    QCOMPARE(m_host.shown.size(), 1);
+}
+
+void TestFrmPrint::saveKeepsTheNameAsChosen()
+{
+    const QString name = file(QStringLiteral("mytest"));
+    m_dialogs.fileNames = {name};
+    QVERIFY(m_w->save());
+    QVERIFY(QFile::exists(name));
+    QVERIFY(!QFile::exists(name + QStringLiteral(".zpt")));
+    QString error;
+    const auto doc = zpt::read(test::fileBytes(name), &error);
+    QVERIFY2(doc, qPrintable(error));
+    QCOMPARE(*doc, m_w->surface().document());
+}
+
+void TestFrmPrint::failedSaveTellsWhy()
+{
+    m_dialogs.fileNames = {file(QStringLiteral("no/such/folder/sums.zpt"))};
+    QVERIFY(!m_w->save());
+    QVERIFY(!m_w->docSaved());
+    QCOMPARE(messages(m_dialogs, QStringLiteral("was not saved")), 1);
+    QVERIFY(m_dialogs.asked.last().text.contains(QStringLiteral("sums.zpt")));
+    // The learner is still asked on Exit, since nothing was kept.
+    m_w->exitPreview();
+    QCOMPARE(messages(m_dialogs, QStringLiteral("Save File Before Exit??")), 1);
+}
+
+void TestFrmPrint::openShowsSavedTestAndKeepsTxtShow()
+{
+    m_dialogs.fileNames = {file(QStringLiteral("saved.zpt"))};
+    QVERIFY(m_w->save());
+    const PrintDocument saved = m_w->surface().document();
+    compose(m_w->surface(), QStringLiteral("Something else"), 40);
+    m_w->setTxtShow(QStringLiteral("Test"));
+
+    m_dialogs.fileNames = {file(QStringLiteral("saved.zpt"))};
+    QVERIFY(m_w->open());
+    QCOMPARE(m_dialogs.asked.last().text, frmPrint::OpenFilter);
+    QCOMPARE(m_w->title(), QStringLiteral("Saved Test"));
+    QCOMPARE(m_w->txtShowText(), QStringLiteral("Test"));
+    QCOMPARE(m_w->surface().document(), saved);
+    m_w->exitPreview();
+    QCOMPARE(m_host.shown, QList<PreviewOpener>{PreviewOpener::Test});
+}
+
+void TestFrmPrint::failedOpenTellsWhyAndChangesNothing()
+{
+    const QString bad = file(QStringLiteral("homework.zpt"));
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("this is not a saved document");
+    f.close();
+    const PrintDocument before = m_w->surface().document();
+    const QString title = m_w->title();
+    for (const QString &name : {bad, file(QStringLiteral("missing.zpt")), QString()}) {
+        m_dialogs.fileNames = {name};
+        QVERIFY(!m_w->open());
+        QCOMPARE(m_w->surface().document(), before);
+        QCOMPARE(m_w->title(), title);
+    }
+    // Two failures are told; the cancelled dialog is not.
+    QCOMPARE(messages(m_dialogs, QStringLiteral("could not be opened")), 2);
+    QCOMPARE(messages(m_dialogs, QStringLiteral("not a Nivra Math document")), 1);
+}
+
+void TestFrmPrint::printWritesThePagesShown()
+{
+    compose(m_w->surface(), QStringLiteral("These Are The Answers For Library:    Division"), 120);
+    const QString pdf = file(QStringLiteral("printed.pdf"));
+    m_dialogs.printerChoices = {true};
+    m_dialogs.fileNames = {pdf};
+    QVERIFY(m_w->print());
+    QCOMPARE(asked(m_dialogs, QStringLiteral("printer")), 1);
+    QVERIFY(!m_w->surface().preview());
+    QVERIFY(m_w->isVisible());
+    QCOMPARE(test::pdfPageTexts(pdf), test::documentPageTexts(m_w->surface().document()));
+    QCOMPARE(messages(m_dialogs), 0);
+}
+
+void TestFrmPrint::cancelledOrFailedPrint()
+{
+    m_dialogs.printerChoices = {false};
+    QVERIFY(!m_w->print());
+    QVERIFY(m_w->surface().preview());
+    QCOMPARE(messages(m_dialogs), 0);
+
+    m_dialogs.printerChoices = {true};
+    m_dialogs.fileNames = {file(QStringLiteral("no/such/folder/out.pdf"))};
+    QVERIFY(!m_w->print());
+    QCOMPARE(messages(m_dialogs, QStringLiteral("was not printed")), 1);
+}
+
+void TestFrmPrint::pageScrollBarPassesItsValue()
+{
+    auto *bar = m_w->findChild<QScrollBar *>(QStringLiteral("HScroll1"));
+    for (int v : {3, 0, 99, 1}) {
+        bar->setValue(v);
+        QCOMPARE(m_w->surface().shownPage(), v);
+    }
+    // A new document does not reset the bar or the page shown.
+    compose(m_w->surface(), QStringLiteral("again"));
+    QCOMPARE(bar->value(), 1);
+    QCOMPARE(m_w->surface().shownPage(), 1);
+}
+
+void TestFrmPrint::recomposingWhileOpen()
+{
+    m_dialogs.fileNames = {file(QStringLiteral("first.zpt"))};
+    QVERIFY(m_w->save());
+    m_w->setTxtShow(QStringLiteral("Speaks"));
+    compose(m_w->surface(), QStringLiteral(" A Story Written By Sam"), 1);
+    m_w->setTitle(QStringLiteral("A Story By:     Sam"));
+    m_w->showPreview();
+    QCOMPARE(m_w->surface().document().page(0).items.first().text,
+             QStringLiteral(" A Story Written By Sam"));
+    QVERIFY(m_w->docSaved());
+    m_w->exitPreview();
+    QCOMPARE(m_host.shown, QList<PreviewOpener>{PreviewOpener::Speaks});
+}
+
+void TestFrmPrint::buttonLooks()
+{
+    auto *save = m_w->findChild<FXButton *>(QStringLiteral("ButSave"));
+    auto *open = m_w->findChild<FXButton *>(QStringLiteral("cmdOpen"));
+    auto *frame = m_w->findChild<QWidget *>(QStringLiteral("Mh3dFrame1"));
+    const QPoint middle = save->rect().center();
+
+    hover(save, middle);
+    QCOMPARE(save->bOuterStyle(), int(FXButton::Raised));
+    hover(open, open->rect().center());
+    QCOMPARE(open->bOuterStyle(), int(FXButton::Raised));
+    // Over the frame, every raised button goes flat again.
+    hover(frame, QPoint(3, 3));
+    QCOMPARE(save->bOuterStyle(), int(FXButton::Flat));
+    QCOMPARE(open->bOuterStyle(), int(FXButton::Flat));
+
+    QTest::mousePress(save, Qt::LeftButton, {}, middle);
+    QCOMPARE(save->bOuterStyle(), int(FXButton::Inset));
+    hover(save, middle + QPoint(2, 1), Qt::LeftButton);
+    QCOMPARE(save->bOuterStyle(), int(FXButton::Inset));
+    // Releasing cancels nothing here: the save dialog is answered with Cancel.
+    QTest::mouseRelease(save, Qt::LeftButton, {}, middle);
+    QCOMPARE(save->bOuterStyle(), int(FXButton::Raised));
+    QCOMPARE(asked(m_dialogs, QStringLiteral("save")), 1);
+}
+
+void TestFrmPrint::closesOnlyThroughExit()
+{
+    QVERIFY(!m_w->close());
+    QVERIFY(m_w->isVisible());
+    QVERIFY(m_host.shown.isEmpty());
+}
+
 QTEST_MAIN(TestFrmPrint)
 #include "tst_frmprint.moc"
