@@ -1,0 +1,135 @@
+// How quickly the character answers an answer: from Enter in txtSpell to the reply's Speak
+// request, on the real store and the real character service (silent).
+#include "database.h"
+#include "datasource.h"
+#include "random.h"
+#include "sound.h"
+#include "testrun.h"
+#include "testsupport.h"
+#include "tutorstate.h"
+
+#include "characterservice.h"
+#include "clock.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+using namespace nivra;
+using F = TutorState::Field;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+// A test of 500 times-table problems on a copy of the shipped database, with genie loaded.
+struct Tutor
+{
+    test::TempAppDir app;
+    Random random{3};
+    SystemClock clock;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<DataSource> data1, data2;
+    std::unique_ptr<TutorState> state;
+    SilentSound sound;
+    std::unique_ptr<CharacterService> service;
+    std::unique_ptr<AgentConnection> connection;
+    std::unique_ptr<TestRun> run;
+    std::optional<Steady::time_point> spoke;
+    bool replying = false;
+
+    Tutor()
+    {
+        random.fixSeed(3);
+        QString error;
+        db = Database::open(app.dbPath(), random, &error);
+        if (!db)
+            qFatal("%s", qPrintable(error));
+        db->exec(QStringLiteral(
+            "UPDATE Table1 SET Name = 'Sam', Agent = 'genie'; DELETE FROM Table2;"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499)"
+            " INSERT INTO Table2 (type, num1, num2, answer, week, Cap)"
+            " SELECT 'time', i % 13, i % 11, (i % 13) * (i % 11), 'Multiplication', 0 FROM n;"));
+        data1 = std::make_unique<DataSource>(*db);
+        data2 = std::make_unique<DataSource>(*db);
+        data1->requery(Query::profileSource());
+        data2->requery(Query::wholeProblemTable());
+        state = std::make_unique<TutorState>(*data1, *data2);
+        service = std::make_unique<CharacterService>(
+            clock, CharacterService::Options{
+                       QDir(test::shippedAppDir()).filePath(QStringLiteral("characters")), true,
+                       QString(), false});
+        connection = std::make_unique<AgentConnection>(*service);
+        connection->load(QStringLiteral("genie"), service->characterFile(QStringLiteral("genie")));
+        const CharacterHandle genie = connection->character(QStringLiteral("genie"));
+        if (genie.isNull())
+            qFatal("genie did not load");
+        QObject::connect(service.get(), &CharacterService::traced, service.get(),
+                         [this](const QJsonObject &record) {
+                             if (replying && !spoke &&
+                                 record.value(QLatin1String("call")).toString() == u"Speak")
+                                 spoke = Steady::now();
+                         });
+        run = std::make_unique<TestRun>(*state, genie, random, clock, sound, QString());
+        run->startTest();
+    }
+
+    // Types the answer and presses Enter; returns the seconds until the reply's Speak.
+    double answer(bool right)
+    {
+        if (state->get(F::pod1) == TestRun::completedText())
+            run->startTest();
+        const QString answer = state->txtWord.text();
+        run->answerEdited(right ? answer : answer + u'1');
+        spoke.reset();
+        replying = true;
+        const Steady::time_point start = Steady::now();
+        run->keyPressed(Qt::Key_Return);
+        replying = false;
+        connection->character(QStringLiteral("genie")).stopAll();
+        if (!spoke)
+            return -1;
+        return std::chrono::duration<double>(*spoke - start).count();
+    }
+};
+
+Tutor &tutor()
+{
+    static Tutor t;
+    return t;
+}
+
+void BM_EnterToSpeak(benchmark::State &state)
+{
+    const bool right = state.range(0) == 1;
+    Tutor &t = tutor();
+    for (auto _ : state) {
+        const double seconds = t.answer(right);
+        if (seconds < 0) {
+            state.SkipWithError("the reply was never spoken");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_EnterToSpeak)
+    ->ArgName("right")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

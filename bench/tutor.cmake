@@ -1,0 +1,2 @@
+nivra_add_bench(bench_tutor SOURCES bench_tutor.cpp LIBS nivra_tutor nivra_testsupport)
+add_dependencies(bench_tutor app_characters)
