@@ -143,7 +143,7 @@ void TestForm1::greeting()
                           "specific test, by clicking the library cloud."_s}));
     QCOMPARE(f.trace->handle.balloonStyle(), 0x0220000Eu);
     QVERIFY(f.dialogs.asked.isEmpty());
-    QCOMPARE(f.form->Data2().rowCount(), 666);
+    QCOMPARE(f.form->Data2().rowCount(), 663);
     QVERIFY(!f.form->state().get(F::Date1).isEmpty());
 }
 
@@ -412,7 +412,7 @@ void TestForm1::exitFailureResetsWholeTable()
     f.form->Command1->click();
     QApplication::restoreOverrideCursor();
     QCOMPARE(stored(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
-             u"665"_s);
+             u"662"_s);
     QCOMPARE(f.requests().mid(2, 2),
              (QStringList{u"play Wave"_s,
                           u"speak Goodbye  Sam.  It was fun playing with you. Come back soon to "
