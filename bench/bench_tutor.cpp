@@ -1,5 +1,8 @@
-// How quickly the character answers an answer: from Enter in txtSpell to the reply's Speak
-// request, on the real store and the real character service (silent).
+// How quickly the character answers an answer, on the real store and the real character
+// service (silent): from Enter in txtSpell to the reply's Speak request, and to the reply's
+// first audio sample. Synthesis starts at the Speak request and a whole text is made before it
+// plays, so the first sample exists once the engine has made the reply's text: Enter to Speak
+// plus the engine's time for that text, measured on an idle engine.
 #include "database.h"
 #include "datasource.h"
 #include "random.h"
@@ -10,6 +13,8 @@
 
 #include "characterservice.h"
 #include "clock.h"
+#include "figure.h"
+#include "voice.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -40,6 +45,8 @@ struct Tutor
     std::unique_ptr<AgentConnection> connection;
     std::unique_ptr<TestRun> run;
     std::optional<Steady::time_point> spoke;
+    QString replyText;
+    FigureVoice voice;
     bool replying = false;
 
     Tutor()
@@ -71,9 +78,17 @@ struct Tutor
         QObject::connect(service.get(), &CharacterService::traced, service.get(),
                          [this](const QJsonObject &record) {
                              if (replying && !spoke &&
-                                 record.value(QLatin1String("call")).toString() == u"Speak")
+                                 record.value(QLatin1String("call")).toString() == u"Speak") {
                                  spoke = Steady::now();
+                                 replyText = record.value(QLatin1String("text")).toString();
+                             }
                          });
+        QString figureError;
+        const auto figure =
+            Figure::load(service->characterFile(QStringLiteral("genie")), &figureError);
+        if (!figure)
+            qFatal("%s", qPrintable(figureError));
+        voice = figure->voice;
         run = std::make_unique<TestRun>(*state, genie, random, clock, sound, QString());
         run->startTest();
     }
@@ -102,6 +117,37 @@ Tutor &tutor()
     static Tutor t;
     return t;
 }
+
+// Seconds the engine takes to make a text, once the cancelled speech before it has stopped.
+double synthesis(const QString &text, const FigureVoice &voice)
+{
+    SpeechEngine::shared().submit(QStringLiteral("."), voice)->wait();
+    const Steady::time_point start = Steady::now();
+    const auto utterance = SpeechEngine::shared().submit(text, voice)->wait();
+    const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    return utterance->samples.empty() ? -1 : seconds;
+}
+
+void BM_EnterToFirstSample(benchmark::State &state)
+{
+    const bool right = state.range(0) == 1;
+    Tutor &t = tutor();
+    for (auto _ : state) {
+        const double toSpeak = t.answer(right);
+        const double made = toSpeak < 0 ? -1 : synthesis(t.replyText, t.voice);
+        if (made < 0) {
+            state.SkipWithError("the reply made no sound");
+            break;
+        }
+        state.SetIterationTime(toSpeak + made);
+    }
+}
+BENCHMARK(BM_EnterToFirstSample)
+    ->ArgName("right")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EnterToSpeak(benchmark::State &state)
 {
