@@ -133,7 +133,9 @@ std::optional<PrintDocument> read(QByteArrayView data, QString *error)
     PrintDocument doc(QSize{int(width), int(height)});
     qint64 totalItems = 0;
     qint64 totalText = 0;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading byte-order mark is text like any other and must survive a save.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     for (quint32 p = 0; p < pageCount; ++p) {
         quint32 itemCount = 0;
         if (!r.get(itemCount))
