@@ -59,9 +59,7 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     setWindowTitle(QStringLiteral("Nivra Math 1.0"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowIcon(QIcon(picture(QStringLiteral("nivra.png"))));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
+    // The window is black below its menu bar: the design surface fills it.
     resize(kDesignSize);
 
     m_data1 = new DataSource(services.db, this);
@@ -266,7 +264,7 @@ void Form1::buildControls()
         named(field, name, stripMnemonic(field->text()));
         field->setStyleSheet(QString::fromLatin1(kButtonStyle));
         field->setCursor(Qt::PointingHandCursor);
-        m_surface->place(field, rect, 12);
+        m_surface->place(field, rect, 10.5);
     };
     button(cmdRepeat, "cmdRepeat", "&Ask Nivra To Repeat Problem", kRepeat);
     button(cmdShow, "cmdShow", "I &Give Up", kGiveUp);

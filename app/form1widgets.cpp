@@ -221,10 +221,10 @@ void FeedbackLabel::paintEvent(QPaintEvent *)
     const QFontMetricsF fm(f);
     const qreal w = fm.horizontalAdvance(m_text);
     text.addText(QPointF(-w / 2, fm.ascent() / 2 - fm.descent() / 2 + 2), f, m_text);
-    painter.setPen(QPen(kPlum, qMax(2.0, f.pixelSize() / 8.0), Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
-    painter.setBrush(colour);
-    painter.drawPath(text);
+    // The plum rim goes under the fill so the letters keep their full colour.
+    painter.strokePath(text, QPen(kPlum, qMax(3.0, f.pixelSize() / 7.0), Qt::SolidLine,
+                                  Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(text, colour);
     Q_UNUSED(box);
 }
 

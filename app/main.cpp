@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -54,6 +55,9 @@ int main(int argc, char **argv)
         return 1;
 
     nivra::Form1 form({options.appDir, *db, random, clock, dialogs, sound, characters});
+    // Without a window manager nothing maximises the window: give it the screen ourselves.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        form.setGeometry(screen->availableGeometry());
     form.showMaximized();
     form.load();
     return app.exec();
