@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "database.h"
 #include "form1.h"
+#include "form1widgets.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
 #include "random.h"
@@ -12,8 +13,37 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
+
+namespace nivra {
+
+class FirstPaintReporter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [] {
+                std::fputs("nivra-math: ready\n", stdout);
+                std::fflush(stdout);
+            });
+        }
+        return false;
+    }
+};
+
+void reportFirstPaint(QWidget *widget)
+{
+    widget->installEventFilter(new FirstPaintReporter(widget));
+}
+
+} // namespace nivra
 
 int main(int argc, char **argv)
 {
@@ -60,5 +90,8 @@ int main(int argc, char **argv)
         form.setGeometry(screen->availableGeometry());
     form.showMaximized();
     form.load();
+    // For the start-up benchmark: say on stdout when the window has first been painted.
+    if (qEnvironmentVariableIsSet("NIVRA_REPORT_READY"))
+        nivra::reportFirstPaint(form.surface());
     return app.exec();
 }

@@ -1,0 +1,141 @@
+// Process start to the main window painted with the greeting requested; peak memory; CPU
+// while idle after the greeting. The program runs on the offscreen platform with a copy of
+// the shipped application folder and a returning learner.
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+
+QString appCopy()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        const QDir from(nivra::test::shippedAppDir());
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), from.path() + QStringLiteral("/."),
+                                                 dir.path()});
+        QProcess::execute(QStringLiteral("sqlite3"),
+                          {dir.filePath(QStringLiteral("math.mdb")),
+                           QStringLiteral("UPDATE Table1 SET Name = 'Sam'")});
+        made = true;
+    }
+    return dir.path();
+}
+
+struct Running
+{
+    QProcess process;
+    QString trace;
+
+    bool start()
+    {
+        const QString dir = appCopy();
+        trace = dir + QStringLiteral("/bench.trace");
+        QFile::remove(trace);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("NIVRA_REPORT_READY"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.start(QString::fromUtf8(NIVRA_EXE),
+                      {QStringLiteral("--app-dir"), dir, QStringLiteral("--trace"), trace});
+        if (!process.waitForStarted(5000))
+            return false;
+        while (process.state() == QProcess::Running) {
+            if (process.waitForReadyRead(5000) && process.readAll().contains("ready"))
+                return QFile(trace).size() > 0 && readTrace().contains("\"Speak\"");
+        }
+        return false;
+    }
+    QByteArray readTrace() const
+    {
+        QFile f(trace);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A field of /proc/<pid>/status in kB.
+    qint64 statusKb(const char *field) const
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.startsWith(field))
+                return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
+    // User and system CPU time so far, in seconds.
+    double cpuSeconds() const
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray stat = f.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
+    }
+    ~Running()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+};
+
+void StartupToGreeting(benchmark::State &state)
+{
+    qint64 peakKb = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Running app;
+        if (!app.start()) {
+            state.SkipWithError("the program did not start and greet");
+            return;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        peakKb = qMax(peakKb, app.statusKb("VmHWM:"));
+    }
+    state.counters["peak_MiB"] = peakKb / 1024.0;
+}
+
+// Waits for the greeting to be spoken, then measures 10 s of idling.
+void IdleAfterGreeting(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Running app;
+        if (!app.start()) {
+            state.SkipWithError("the program did not start and greet");
+            return;
+        }
+        QThread::sleep(25);
+        const double before = app.cpuSeconds();
+        QThread::sleep(10);
+        const double used = app.cpuSeconds() - before;
+        state.SetIterationTime(10);
+        state.counters["cpu_percent_of_core"] = used / 10 * 100;
+        state.counters["peak_MiB"] = app.statusKb("VmHWM:") / 1024.0;
+    }
+}
+
+} // namespace
+
+BENCHMARK(StartupToGreeting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(IdleAfterGreeting)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
