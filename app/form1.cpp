@@ -520,6 +520,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    m_surface->announceMapping();
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
     // Unload: the help viewer closes and what the rows still hold pending is stored.

@@ -43,6 +43,11 @@ void DesignSurface::resizeEvent(QResizeEvent *event)
 void DesignSurface::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    announceMapping();
+}
+
+void DesignSurface::announceMapping()
+{
     Q_EMIT mappingChanged(QPointF(mapToGlobal(m_offset)), m_scale);
 }
 
@@ -65,7 +70,7 @@ void DesignSurface::relayout()
             p.widget->setFont(f);
         }
     }
-    Q_EMIT mappingChanged(QPointF(mapToGlobal(m_offset)), m_scale);
+    announceMapping();
 }
 
 PictureLabel::PictureLabel(QWidget *parent) : QLabel(parent)

@@ -23,6 +23,8 @@ public:
     qreal scale() const { return m_scale; }
     QPoint offset() const { return m_offset; }
     QSize designSize() const { return m_designSize; }
+    // Tells where the layout now stands on the screen (the window moved).
+    void announceMapping();
 
 Q_SIGNALS:
     // The layout moved or changed its scale: screen = origin + scale * design position.
