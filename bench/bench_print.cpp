@@ -23,8 +23,11 @@ void composeResults(PrintSurface &s, int paragraphs)
     s.setHeader(QStringLiteral("These Are The Math Test Results For Sam For Library: Addition"));
     s.setAlignment(2);
     for (int n = 1; n <= paragraphs; ++n) {
-        s.addParagraph(QStringLiteral("%1)     %2 + %3 = %4").arg(n).arg(n % 13).arg(n % 7).arg(
-            n % 13 + n % 7));
+        s.addParagraph(QStringLiteral("%1)     %2 + %3 = %4")
+                           .arg(n)
+                           .arg(n % 13)
+                           .arg(n % 7)
+                           .arg(n % 13 + n % 7));
         if (n % 50 == 0)
             s.addParagraph(QStringLiteral("A longer line now and then, so that the layout has to "
                                           "wrap a paragraph onto a second line of the page as a "

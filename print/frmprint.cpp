@@ -28,6 +28,8 @@ QRect twips(int x, int y, int w, int h)
     return QRect(x / t, y / t, w / t, h / t);
 }
 
+constexpr int ViewportBorder = 3;
+
 // Hourglass while a command works; restored however it ends.
 class BusyCursor
 {
@@ -82,8 +84,10 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
     named(vsViewPort1, QStringLiteral("vsViewPort1"), QStringLiteral("Print preview"));
     vsViewPort1->setGeometry(twips(120, 240, 4335, 5535));
     vsViewPort1->setFrameShape(QFrame::NoFrame);
-    vsViewPort1->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: #D6E9F8; border: 3px solid #7EC8F2; border-radius: 6px; }"));
+    vsViewPort1->setStyleSheet(
+        QStringLiteral(
+            "QScrollArea { background: #D6E9F8; border: %1px solid #7EC8F2; border-radius: 6px; }")
+            .arg(ViewportBorder));
     m_viewportArea = new QWidget;
     m_viewportArea->setObjectName(QStringLiteral("vsViewPort1Area"));
     m_viewportArea->setStyleSheet(QStringLiteral("background: #D6E9F8;"));
@@ -94,10 +98,11 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
     vsViewPort1->setWidgetResizable(false);
     const auto fitArea = [this] {
         // The viewport scrolls over its extent, and never cuts off the surface.
+        const int frame = 2 * ViewportBorder;
         const QSize extent = m_surface.scrollExtent() / PrintSurfaceView::TwipsPerPixel;
         const QRect surface = vsPrinter1->geometry();
-        m_viewportArea->resize(qMax(extent.width(), surface.right() + 1 + surface.left()),
-                               qMax(extent.height(), surface.bottom() + 1 + surface.top()));
+        m_viewportArea->resize(qMax(extent.width() - frame, surface.right() + 1),
+                               qMax(extent.height() - frame, surface.bottom() + 1));
     };
     fitArea();
     connect(&m_surface, &PrintSurface::displayChanged, this, fitArea);
@@ -107,7 +112,18 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
     FXImage3->setGeometry(6, 388, 293, 30);
     HScroll1 = new QScrollBar(Qt::Horizontal, FXImage3);
     named(HScroll1, QStringLiteral("HScroll1"), QStringLiteral("Turn the pages"));
-    HScroll1->setGeometry(10, 7, 273, 16);
+    HScroll1->setGeometry(10, 6, 273, 18);
+    HScroll1->setStyleSheet(QStringLiteral(
+        "QScrollBar:horizontal { background: #FFF8E7; border: 2px solid #2B2140; border-radius: "
+        "8px;"
+        "  height: 18px; margin: 0 18px; }"
+        "QScrollBar::handle:horizontal { background: #FF6F61; border: 2px solid #2B2140;"
+        "  border-radius: 6px; min-width: 24px; margin: -1px 0; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { background: #7D5BA6;"
+        "  border: 2px solid #2B2140; border-radius: 7px; width: 16px; subcontrol-origin: margin; }"
+        "QScrollBar::add-line:horizontal { subcontrol-position: right; }"
+        "QScrollBar::sub-line:horizontal { subcontrol-position: left; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
     connect(HScroll1, &QScrollBar::valueChanged, &m_surface, &PrintSurface::showPage);
 
     FXImage1 = new FXImage(QStringLiteral(":/print/pics/printer.svg"), this);
@@ -138,9 +154,9 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
     ButSave = button(QStringLiteral("ButSave"), QStringLiteral("&Save"),
                      QStringLiteral("Saves content to be printed later"), QColor(0x6c, 0xc5, 0x70),
                      QPoint(10, 10));
-    cmdOpen = button(QStringLiteral("cmdOpen"), QStringLiteral("&Open"),
-                     QStringLiteral("Opens a saved file"), QColor(0x7e, 0xc8, 0xf2),
-                     QPoint(158, 10));
+    cmdOpen =
+        button(QStringLiteral("cmdOpen"), QStringLiteral("&Open"),
+               QStringLiteral("Opens a saved file"), QColor(0x7e, 0xc8, 0xf2), QPoint(158, 10));
     cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"),
                       QStringLiteral("Prints content"), QColor(0xff, 0xc9, 0x3c), QPoint(10, 78));
     cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("E&xit"),
@@ -203,7 +219,8 @@ bool frmPrint::save()
         saved = m_surface.saveDocument(name);
     }
     if (!saved) {
-        tell(QStringLiteral("The document was not saved to \"%1\".").arg(QDir::toNativeSeparators(name)),
+        tell(QStringLiteral("The document was not saved to \"%1\".")
+                 .arg(QDir::toNativeSeparators(name)),
              m_surface.lastError());
         return false;
     }
@@ -267,10 +284,9 @@ void frmPrint::exitPreview()
         leave();
         return;
     }
-    const Dialogs::Answer answer =
-        m_dialogs.messageBox(this, QStringLiteral("Save File Before Exit??"),
-                             QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNo,
-                             Dialogs::Icon::Critical);
+    const Dialogs::Answer answer = m_dialogs.messageBox(
+        this, QStringLiteral("Save File Before Exit??"), QStringLiteral("Nivra Math"),
+        Dialogs::Buttons::YesNo, Dialogs::Icon::Critical);
     if (answer == Dialogs::Answer::Yes) {
         save();
         return;

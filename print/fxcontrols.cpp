@@ -130,8 +130,7 @@ void Mh3dFrame::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, 18, 18);
 }
 
-FXImage::FXImage(const QString &resource, QWidget *parent)
-    : QWidget(parent), m_renderer(resource)
+FXImage::FXImage(const QString &resource, QWidget *parent) : QWidget(parent), m_renderer(resource)
 {
     m_renderer.setAspectRatioMode(Qt::KeepAspectRatio);
 }

@@ -15,7 +15,12 @@ class FXButton : public QAbstractButton
     Q_OBJECT
 
 public:
-    enum OuterStyle { Flat = 0, Inset = 1, Raised = 2 };
+    enum OuterStyle
+    {
+        Flat = 0,
+        Inset = 1,
+        Raised = 2
+    };
 
     FXButton(const QString &caption, QColor face, QWidget *parent = nullptr);
 

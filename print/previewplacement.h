@@ -7,7 +7,13 @@ namespace nivra {
 class TutorState;
 
 // The documents whose openers move the character out of the preview's way.
-enum class PreviewDocument { TestResults, ProblemList, TestSheets, Story };
+enum class PreviewDocument
+{
+    TestResults,
+    ProblemList,
+    TestSheets,
+    Story
+};
 
 // After the preview is shown: by the main window's txtPosition ("Cal" first, then
 // "txtPosition"), the character is surprised, apologises where it has a line, glides aside and

@@ -5,7 +5,12 @@
 namespace nivra {
 
 // The windows that open the preview; its hidden txtShow names one ("Main", "Test", "Speaks").
-enum class PreviewOpener { Main, Test, Speaks };
+enum class PreviewOpener
+{
+    Main,
+    Test,
+    Speaks
+};
 
 // Any name but "Test" and "Speaks", the window's design value included, means the main window.
 inline PreviewOpener previewOpenerNamed(const QString &txtShow)

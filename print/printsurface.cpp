@@ -2,8 +2,8 @@
 #include "zptformat.h"
 
 #include <QFile>
-#include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -44,11 +44,22 @@ QSize PrintSurface::localePageSize(const QLocale &locale)
 {
     // The paper of the Americas' letter countries; the rest of the world uses A4. The C locale
     // names no country and keeps the documents' own Letter.
-    static const QList<QLocale::Territory> letterTerritories = {
-        QLocale::AnyTerritory, QLocale::UnitedStates, QLocale::Canada, QLocale::Mexico,
-        QLocale::Chile, QLocale::Colombia, QLocale::Venezuela, QLocale::Philippines,
-        QLocale::PuertoRico, QLocale::Guatemala, QLocale::CostaRica, QLocale::Panama,
-        QLocale::DominicanRepublic, QLocale::ElSalvador, QLocale::Nicaragua, QLocale::Belize};
+    static const QList<QLocale::Territory> letterTerritories = {QLocale::AnyTerritory,
+                                                                QLocale::UnitedStates,
+                                                                QLocale::Canada,
+                                                                QLocale::Mexico,
+                                                                QLocale::Chile,
+                                                                QLocale::Colombia,
+                                                                QLocale::Venezuela,
+                                                                QLocale::Philippines,
+                                                                QLocale::PuertoRico,
+                                                                QLocale::Guatemala,
+                                                                QLocale::CostaRica,
+                                                                QLocale::Panama,
+                                                                QLocale::DominicanRepublic,
+                                                                QLocale::ElSalvador,
+                                                                QLocale::Nicaragua,
+                                                                QLocale::Belize};
     if (locale.language() == QLocale::C ||
         locale.measurementSystem() == QLocale::ImperialUSSystem ||
         letterTerritories.contains(locale.territory()))
@@ -61,8 +72,8 @@ void PrintSurface::setPageSize(QSize twips)
     const auto bounded = [](int v) {
         return qBound(PrintDocument::MinPageTwips, v, PrintDocument::MaxPageTwips);
     };
-    m_pageSize = twips.isValid() ? QSize(bounded(twips.width()), bounded(twips.height()))
-                                 : LetterTwips;
+    m_pageSize =
+        twips.isValid() ? QSize(bounded(twips.width()), bounded(twips.height())) : LetterTwips;
 }
 
 void PrintSurface::beginDocument()
@@ -293,8 +304,7 @@ bool PrintSurface::printDocument(QPagedPaintDevice &device)
     const bool landscape = twips.width() > twips.height();
     const QSizeF points = landscape ? QSizeF(twips.height() / 20.0, twips.width() / 20.0)
                                     : QSizeF(twips.width() / 20.0, twips.height() / 20.0);
-    const QPageLayout layout(QPageSize(points, QPageSize::Point, QString(),
-                                       QPageSize::FuzzyMatch),
+    const QPageLayout layout(QPageSize(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
                              landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                              QMarginsF(0, 0, 0, 0));
     device.setPageLayout(layout);
@@ -321,8 +331,7 @@ bool PrintSurface::printDocument(QPagedPaintDevice &device)
     return true;
 }
 
-bool PrintSurface::writeWhole(const QString &path,
-                              const std::function<bool(QIODevice &)> &write)
+bool PrintSurface::writeWhole(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
     m_lastError.clear();
     if (path.isEmpty())

@@ -32,7 +32,12 @@ public:
     static constexpr QSize DesignDisplaySize{4095, 5295};
     static constexpr QSize DesignScrollExtent{4335, 5535};
 
-    enum Alignment { Left = 0, Right = 1, Centre = 2 };
+    enum Alignment
+    {
+        Left = 0,
+        Right = 1,
+        Centre = 2
+    };
 
     // pageTwips: the page of the current printer; see localePageSize() when there is none.
     explicit PrintSurface(QSize pageTwips = localePageSize(QLocale()), QObject *parent = nullptr);

@@ -29,12 +29,12 @@ void PrintSurfaceView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0xd6, 0xe9, 0xf8));
-    const QSize page = m_surface.document().isEmpty() ? QSize(m_surface.pageWidth(),
-                                                              m_surface.pageHeight())
-                                                      : m_surface.document().pageSize();
+    const QSize page = m_surface.document().isEmpty()
+                           ? QSize(m_surface.pageWidth(), m_surface.pageHeight())
+                           : m_surface.document().pageSize();
     // The whole page fits the surface; what is left over stays the viewport's colour.
-    const qreal scale = qMin((width() - 1) / qreal(page.width()),
-                             (height() - 1) / qreal(page.height()));
+    const qreal scale =
+        qMin((width() - 1) / qreal(page.width()), (height() - 1) / qreal(page.height()));
     const QRectF paper(0, 0, page.width() * scale, page.height() * scale);
     p.fillRect(paper, Qt::white);
     p.setRenderHint(QPainter::Antialiasing);

@@ -18,7 +18,7 @@ class Writer
 {
 public:
     explicit Writer(QByteArray &out) : m_out(out) {}
-    template<typename T> void put(T value)
+    template <typename T> void put(T value)
     {
         char bytes[sizeof(T)];
         qToLittleEndian(value, bytes);
@@ -37,7 +37,7 @@ public:
     qsizetype remaining() const { return m_data.size() - m_pos; }
     bool atEnd() const { return m_pos == m_data.size(); }
 
-    template<typename T> bool get(T &value)
+    template <typename T> bool get(T &value)
     {
         if (remaining() < qsizetype(sizeof(T)))
             return false;
@@ -141,8 +141,9 @@ std::optional<PrintDocument> read(QByteArrayView data, QString *error)
         if (!r.get(itemCount))
             return refuse(error, truncated());
         if (itemCount > quint32(PrintDocument::MaxItemsPerPage))
-            return refuse(error, QStringLiteral("The file is damaged: page %1 has too many lines.")
-                                     .arg(p + 1));
+            return refuse(
+                error,
+                QStringLiteral("The file is damaged: page %1 has too many lines.").arg(p + 1));
         totalItems += itemCount;
         if (totalItems > PrintDocument::MaxItems)
             return refuse(error, QStringLiteral("The document has too many lines."));
@@ -171,8 +172,8 @@ std::optional<PrintDocument> read(QByteArrayView data, QString *error)
                 return refuse(error, truncated());
             const QString fault = PrintDocument::checkItem(x, y, w, h, ascent, fontTwips);
             if (!fault.isEmpty())
-                return refuse(error, QStringLiteral("The file is damaged: ") + fault +
-                                         QLatin1Char('.'));
+                return refuse(error,
+                              QStringLiteral("The file is damaged: ") + fault + QLatin1Char('.'));
             PrintItem item;
             item.text = utf8.decode(text);
             if (utf8.hasError())

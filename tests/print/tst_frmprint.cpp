@@ -118,7 +118,8 @@ void TestFrmPrint::init()
     m_dialogs = ScriptedDialogs();
     m_host = Host();
     m_w = new frmPrint(*m_state, m_dialogs, m_host);
-    compose(m_w->surface(), QStringLiteral("These Are The Math Problems From Library:    Addition"));
+    compose(m_w->surface(),
+            QStringLiteral("These Are The Math Problems From Library:    Addition"));
     m_w->setTitle(QStringLiteral("Math Problems From Library:     Addition"));
     m_w->showPreview();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.data()));

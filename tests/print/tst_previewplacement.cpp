@@ -58,10 +58,12 @@ void TestPreviewPlacement::placement_data()
     const QString P2 = QStringLiteral("Position2"), P3 = QStringLiteral("Position3");
     const QString to520 = QStringLiteral("MoveTo 520,50"), to250 = QStringLiteral("MoveTo 250,150");
 
-    QTest::newRow("results, Cal") << D::TestResults << Cal << QStringList{Surprised, Oops, to520} << P3;
+    QTest::newRow("results, Cal") << D::TestResults << Cal << QStringList{Surprised, Oops, to520}
+                                  << P3;
     QTest::newRow("results, txtPosition")
         << D::TestResults << Txt << QStringList{Surprised, Goodness, to250} << P2;
-    QTest::newRow("list, Cal") << D::ProblemList << Cal << QStringList{Surprised, Oops, to250} << P3;
+    QTest::newRow("list, Cal") << D::ProblemList << Cal << QStringList{Surprised, Oops, to250}
+                               << P3;
     QTest::newRow("list, txtPosition")
         << D::ProblemList << Txt << QStringList{Surprised, Goodness, to520} << P2;
     QTest::newRow("sheets, Cal") << D::TestSheets << Cal << QStringList{Surprised, to250} << P3;
@@ -71,11 +73,12 @@ void TestPreviewPlacement::placement_data()
     QTest::newRow("story, txtPosition")
         << D::Story << Txt << QStringList{Surprised, Goodness, to520} << P2;
     // Any other place (already moved aside, or the story's own "Speaks") leaves all as it is.
-    for (const QString &other : {QStringLiteral("Position2"), QStringLiteral("Speaks"),
-                                 QStringLiteral("cal")}) {
-        QTest::addRow("results, %s", qPrintable(other)) << D::TestResults << other << QStringList{}
-                                                         << other;
-        QTest::addRow("story, %s", qPrintable(other)) << D::Story << other << QStringList{} << other;
+    for (const QString &other :
+         {QStringLiteral("Position2"), QStringLiteral("Speaks"), QStringLiteral("cal")}) {
+        QTest::addRow("results, %s", qPrintable(other))
+            << D::TestResults << other << QStringList{} << other;
+        QTest::addRow("story, %s", qPrintable(other))
+            << D::Story << other << QStringList{} << other;
     }
 }
 
@@ -121,8 +124,8 @@ void TestPreviewPlacement::placement()
     QCOMPARE(state.get(TutorState::txtPosition), stored);
     if (!requests.isEmpty()) {
         service.runUntilIdle();
-        QCOMPARE(genie.position(), requests.last() == u"MoveTo 520,50" ? QPoint(520, 50)
-                                                                        : QPoint(250, 150));
+        QCOMPARE(genie.position(),
+                 requests.last() == u"MoveTo 520,50" ? QPoint(520, 50) : QPoint(250, 150));
     }
 }
 

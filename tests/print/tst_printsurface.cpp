@@ -68,8 +68,8 @@ bool runScript(PrintSurface &surface, const QString &path, QString *error)
         const QString arg = sp < 0 ? QString() : line.mid(sp + 1);
         const QStringList nums = arg.split(u' ');
         for (int n = 1; n <= repeat; ++n) {
-            const QString text = unescape(QString(arg).replace(QStringLiteral("%n"),
-                                                                QString::number(n)));
+            const QString text =
+                unescape(QString(arg).replace(QStringLiteral("%n"), QString::number(n)));
             if (op == u"page")
                 surface.setPageSize(QSize(nums.value(0).toInt(), nums.value(1).toInt()));
             else if (op == u"begin")
@@ -101,8 +101,8 @@ bool runScript(PrintSurface &surface, const QString &path, QString *error)
 
 QString dump(const PrintDocument &doc)
 {
-    QString out = QStringLiteral("size %1 %2\n").arg(doc.pageSize().width()).arg(
-        doc.pageSize().height());
+    QString out =
+        QStringLiteral("size %1 %2\n").arg(doc.pageSize().width()).arg(doc.pageSize().height());
     for (int p = 0; p < doc.pageCount(); ++p) {
         out += QStringLiteral("page %1\n").arg(p + 1);
         for (const PrintItem &i : doc.page(p).items)
@@ -197,7 +197,8 @@ void TestPrintSurface::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
     // The layout is measured in Liberation Serif, which stands in for Times New Roman.
-    QCOMPARE(QFontInfo(PrintDocument::font(240, false)).family(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(QFontInfo(PrintDocument::font(240, false)).family(),
+             QStringLiteral("Liberation Serif"));
 }
 
 void TestPrintSurface::goldenLayout_data()
@@ -274,8 +275,8 @@ void TestPrintSurface::alignmentAndPositions_data()
     const int right = PrintSurface::LetterTwips.width() - PrintSurface::Margin;
     QTest::newRow("left at margin") << 0 << -1 << -1 << PrintSurface::Margin << -1 << -1;
     QTest::newRow("right at margin") << 1 << -1 << -1 << -1 << right << -1;
-    QTest::newRow("centred on page") << 2 << -1 << -1 << -1 << -1
-                                     << PrintSurface::LetterTwips.width() / 2;
+    QTest::newRow("centred on page")
+        << 2 << -1 << -1 << -1 << -1 << PrintSurface::LetterTwips.width() / 2;
     QTest::newRow("left at position") << 0 << 1440 << 5040 << 1440 << -1 << -1;
     QTest::newRow("centred after position") << 2 << 1440 << 8640 << -1 << -1 << (1440 + right) / 2;
     QTest::newRow("right past the page") << 1 << 14400 << 1080 << -1 << right << -1;
@@ -308,7 +309,8 @@ void TestPrintSurface::alignmentAndPositions()
     if (expectRight >= 0)
         QVERIFY2(qAbs(r.x() + r.width() - expectRight) <= 1, qPrintable(QString::number(r.x())));
     if (expectCentre >= 0)
-        QVERIFY2(qAbs(r.x() + r.width() / 2 - expectCentre) <= 1, qPrintable(QString::number(r.x())));
+        QVERIFY2(qAbs(r.x() + r.width() / 2 - expectCentre) <= 1,
+                 qPrintable(QString::number(r.x())));
     // The place applies to the next paragraph only; the one after flows below it.
     const QRect next = doc.page(0).items.at(1).rect;
     QCOMPARE(next.y(), r.y() + r.height());
@@ -472,30 +474,31 @@ void TestPrintSurface::badFilesRefused_data()
     QTest::newRow("empty") << QByteArray() << QStringLiteral("not a Nivra Math document");
     QTest::newRow("foreign") << QByteArray("\x89PNG\r\n\x1a\n0000000000", 18)
                              << QStringLiteral("not a Nivra Math document");
-    QTest::newRow("text-mode mangled") << QByteArray(good).replace("\r\n", "\n")
-                                       << QStringLiteral("not a Nivra Math document");
+    QTest::newRow("text-mode mangled")
+        << QByteArray(good).replace("\r\n", "\n") << QStringLiteral("not a Nivra Math document");
     QTest::newRow("cut after magic") << head << QStringLiteral("ends too early");
-    QTest::newRow("cut in a page") << good.left(good.size() / 2) << QStringLiteral("ends too early");
+    QTest::newRow("cut in a page")
+        << good.left(good.size() / 2) << QStringLiteral("ends too early");
     QTest::newRow("cut last byte") << good.chopped(1) << QStringLiteral("ends too early");
     QTest::newRow("trailing data") << good + "x" << QStringLiteral("after the end");
-    QTest::newRow("newer version") << head + le32(2) + letter + le32(0)
-                                   << QStringLiteral("newer version");
+    QTest::newRow("newer version")
+        << head + le32(2) + letter + le32(0) << QStringLiteral("newer version");
     QTest::newRow("version zero") << head + le32(0) + letter + le32(0)
                                   << QStringLiteral("newer version");
-    QTest::newRow("page size zero") << head + le32(1) + le32(0) + le32(0) + le32(0)
-                                    << QStringLiteral("page size");
-    QTest::newRow("too many pages") << head + le32(1) + letter + le32(0xffffffff)
-                                    << QStringLiteral("too many pages");
-    QTest::newRow("pages beyond the file") << head + le32(1) + letter + le32(10000)
-                                           << QStringLiteral("ends too early");
-    QTest::newRow("too many lines") << head + le32(1) + letter + le32(1) + le32(0x7fffffff)
-                                    << QStringLiteral("too many lines");
-    QTest::newRow("lines beyond the file") << head + le32(1) + letter + le32(1) + le32(4000)
-                                           << QStringLiteral("ends too early");
+    QTest::newRow("page size zero")
+        << head + le32(1) + le32(0) + le32(0) + le32(0) << QStringLiteral("page size");
+    QTest::newRow("too many pages")
+        << head + le32(1) + letter + le32(0xffffffff) << QStringLiteral("too many pages");
+    QTest::newRow("pages beyond the file")
+        << head + le32(1) + letter + le32(10000) << QStringLiteral("ends too early");
+    QTest::newRow("too many lines")
+        << head + le32(1) + letter + le32(1) + le32(0x7fffffff) << QStringLiteral("too many lines");
+    QTest::newRow("lines beyond the file")
+        << head + le32(1) + letter + le32(1) + le32(4000) << QStringLiteral("ends too early");
     QByteArray longText = item;
     longText.replace(longText.size() - 6, 4, le32(0x7fffffff));
-    QTest::newRow("huge text length") << head + le32(1) + letter + le32(1) + le32(1) + longText
-                                      << QStringLiteral("too long");
+    QTest::newRow("huge text length")
+        << head + le32(1) + letter + le32(1) + le32(1) + longText << QStringLiteral("too long");
     QByteArray badUtf8 = item;
     badUtf8.replace(badUtf8.size() - 2, 2, "\xc3\x28");
     QTest::newRow("broken text") << head + le32(1) + letter + le32(1) + le32(1) + badUtf8
@@ -507,19 +510,19 @@ void TestPrintSurface::badFilesRefused_data()
     QByteArray font = item;
     font[20] = 0;
     font[21] = 0;
-    QTest::newRow("font size zero") << head + le32(1) + letter + le32(1) + le32(1) + font
-                                    << QStringLiteral("font size");
+    QTest::newRow("font size zero")
+        << head + le32(1) + letter + le32(1) + le32(1) + font << QStringLiteral("font size");
     QByteArray far = item;
     far.replace(0, 4, le32(0x7fffffff));
-    QTest::newRow("far off the page") << head + le32(1) + letter + le32(1) + le32(1) + far
-                                      << QStringLiteral("outside the page");
+    QTest::newRow("far off the page")
+        << head + le32(1) + letter + le32(1) + le32(1) + far << QStringLiteral("outside the page");
     QByteArray negative = item;
     negative.replace(8, 4, le32(0xffffffff));
     QTest::newRow("negative width") << head + le32(1) + letter + le32(1) + le32(1) + negative
                                     << QStringLiteral("outside the page");
     // The hand-made line itself is valid: only the faults above are refused.
-    QTest::newRow("control: valid") << head + le32(1) + letter + le32(1) + le32(1) + item
-                                    << QString();
+    QTest::newRow("control: valid")
+        << head + le32(1) + letter + le32(1) + le32(1) + item << QString();
 }
 
 void TestPrintSurface::badFilesRefused()
@@ -550,9 +553,10 @@ void TestPrintSurface::badFilesRefused()
 void TestPrintSurface::failedSaveKeepsExistingFile()
 {
     const QString path = m_tmp.filePath(QStringLiteral("kept.zpt"));
-    const QByteArray old = writeFile(path, zpt::write(composed([](PrintSurface &s) {
-        s.addParagraph(QStringLiteral("the learner's earlier work"));
-    })));
+    const QByteArray old =
+        writeFile(path, zpt::write(composed([](PrintSurface &s) {
+                      s.addParagraph(QStringLiteral("the learner's earlier work"));
+                  })));
     PrintSurface s;
     s.beginDocument();
     for (int n = 0; n < 2000; ++n)
