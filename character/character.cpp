@@ -388,13 +388,16 @@ void Character::compose(qint64 now)
             m_blendStart = -1;
     }
     const QPointF drawn = m_position + bob;
-    const bool changed = !(pose == m_pose) || drawn != m_drawn || !(m_balloon == m_drawnBalloon) ||
-                         m_visible != m_drawnVisible;
+    // Repaint only what a person could see change: subtle idling stays cheap.
+    const bool changed = !pose.looksLike(m_pose) || (drawn - m_drawn).manhattanLength() > 0.3 ||
+                         !(m_balloon == m_drawnBalloon) || m_visible != m_drawnVisible;
+    if (!changed)
+        return;
     m_pose = std::move(pose);
     m_drawn = drawn;
     m_drawnBalloon = m_balloon;
     m_drawnVisible = m_visible;
-    if (changed && m_view)
+    if (m_view)
         m_view->refresh();
 }
 

@@ -35,6 +35,10 @@ void makeToolWindow(QWindow &w)
 // Shapes a window to its picture: without a compositor transparent pixels would show black.
 void maskFromAlpha(QWindow &w, const QImage &image)
 {
+    static const bool supported = QGuiApplication::platformName() != u"offscreen" &&
+                                  QGuiApplication::platformName() != u"minimal";
+    if (!supported)
+        return;
     const QImage alpha = image.createAlphaMask();
     w.setMask(QRegion(QBitmap::fromImage(alpha)));
 }
@@ -123,7 +127,8 @@ public:
             }
         }
         m_image = image;
-        setGeometry(geometry);
+        if (geometry != this->geometry())
+            setGeometry(geometry);
         maskFromAlpha(*this, m_image);
         if (!isVisible())
             show();
@@ -173,7 +178,9 @@ public:
             p.setRenderHint(QPainter::Antialiasing);
             m_renderer.paint(p, m_character.pose(), QRectF(0, 0, side, side));
         }
-        setGeometry(QRect(topLeft, QSize(side, side)));
+        const QRect rect(topLeft, QSize(side, side));
+        if (rect != geometry())
+            setGeometry(rect);
         maskFromAlpha(*this, m_frame);
         if (!isVisible())
             show();
@@ -182,7 +189,12 @@ public:
         const BalloonState &b = m_character.balloon();
         if (b.shown && m_character.balloonVisible && !b.text.trimmed().isEmpty()) {
             const QPointF mouth = QPointF(topLeft) + m_character.figure().mouthPoint * (side / Figure::Canvas);
-            m_balloon.present(b, mouth, geometry());
+            // The balloon is laid out again only when its words or its place change.
+            if (!(b == m_balloonDrawn) || rect != m_balloonFor || !m_balloon.isVisible()) {
+                m_balloon.present(b, mouth, rect);
+                m_balloonDrawn = b;
+                m_balloonFor = rect;
+            }
         } else {
             m_balloon.hide();
         }
@@ -207,6 +219,8 @@ private:
     FigureRenderer m_renderer;
     QImage m_frame;
     BalloonWindow m_balloon;
+    BalloonState m_balloonDrawn;
+    QRect m_balloonFor;
 };
 
 } // namespace

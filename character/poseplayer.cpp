@@ -1,5 +1,7 @@
 #include "poseplayer.h"
 
+#include <cmath>
+
 namespace nivra {
 
 namespace {
@@ -33,6 +35,23 @@ bool Pose::operator==(const Pose &o) const
         return false;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (!same(parts[i], o.parts[i]))
+            return false;
+    }
+    return true;
+}
+
+bool Pose::looksLike(const Pose &o) const
+{
+    const auto close = [](const Channels &a, const Channels &b) {
+        // A canvas unit is about two thirds of a screen pixel; a degree moves a 100-unit arm ~1.7.
+        return std::abs(a.rotate - b.rotate) < 0.25 && std::abs(a.dx - b.dx) < 0.4 && std::abs(a.dy - b.dy) < 0.4 &&
+               std::abs(a.sx - b.sx) < 0.004 && std::abs(a.sy - b.sy) < 0.004 &&
+               std::abs(a.opacity - b.opacity) < 0.02;
+    };
+    if (!close(whole, o.whole) || shown != o.shown || parts.size() != o.parts.size())
+        return false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!close(parts[i], o.parts[i]))
             return false;
     }
     return true;

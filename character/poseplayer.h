@@ -11,6 +11,8 @@ struct Pose
     QList<Channels> parts;
     QList<int> shown; // per set: the part index shown
     bool operator==(const Pose &o) const;
+    // Whether the two would draw alike to within a fraction of a pixel at display size.
+    bool looksLike(const Pose &o) const;
 };
 
 // Turns (animation, time) into a pose; the keyframe rules of the character format live here.

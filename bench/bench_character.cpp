@@ -1,0 +1,174 @@
+// Speech start latency, frame cost, CPU share of an idle and a busy character, and memory per
+// loaded character, measured on the real service (offscreen windows, silent audio).
+#include "characterservice.h"
+#include "clock.h"
+#include "figure.h"
+#include "figurerenderer.h"
+
+#include <QBitmap>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+using namespace nivra;
+
+namespace {
+
+QString characterDir()
+{
+    static QTemporaryDir dir;
+    static bool ready = false;
+    if (!ready) {
+        ready = true;
+        const QDir shipped(QStringLiteral(NIVRA_BENCH_APP_DIR "/characters"));
+        for (const QString &f : shipped.entryList({QStringLiteral("*.nvc")}))
+            QFile::copy(shipped.filePath(f), dir.filePath(f));
+        QString error;
+        QFile tiny(dir.filePath(QStringLiteral("tiny.nvc")));
+        if (tiny.open(QIODevice::WriteOnly))
+            tiny.write(Figure::packFolder(QStringLiteral(NIVRA_BENCH_TEST_DATA "/character/tiny"), &error));
+    }
+    return dir.path();
+}
+
+QString benchCharacter()
+{
+    return QFile::exists(characterDir() + QStringLiteral("/genie.nvc")) ? QStringLiteral("genie") : QStringLiteral("tiny");
+}
+
+const QString ThirtyWords = QStringLiteral(
+    "Hello there, my friend. Today we will practise adding numbers together. What is seven plus "
+    "eight? Take your time, think it through, and type your answer in the box below.");
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long rssKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLong() * 4;
+}
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+// A Speak reaching the head of an idle queue until its timeline (and first sample) is ready.
+static void BM_SpeakToFirstSample(benchmark::State &state)
+{
+    ManualClock clock;
+    CharacterService service(clock, {characterDir(), true, {}, false});
+    AgentConnection agent(service);
+    agent.load(benchCharacter(), service.characterFile(benchCharacter()));
+    CharacterHandle c = agent.character(benchCharacter());
+    for (auto _ : state) {
+        c.speak(ThirtyWords);
+        service.process(); // begins the speech: waits for its synthesis if still running
+        state.PauseTiming();
+        c.stopAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SpeakToFirstSample)->Unit(benchmark::kMillisecond);
+
+// One frame of the figure: pose, part blits and the window mask.
+static void BM_FigureFrame(benchmark::State &state)
+{
+    QString error;
+    const auto figure = Figure::load(characterDir() + u'/' + benchCharacter() + QStringLiteral(".nvc"), &error);
+    FigureRenderer renderer(figure);
+    const PosePlayer player(*figure);
+    const Animation *wave = figure->animation(QStringLiteral("Wave"));
+    QImage frame(170, 170, QImage::Format_ARGB32_Premultiplied);
+    qint64 t = 0;
+    for (auto _ : state) {
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        renderer.paint(p, player.poseAt(*wave, t % wave->duration), QRectF(0, 0, 170, 170));
+        p.end();
+        benchmark::DoNotOptimize(QBitmap::fromImage(frame.createAlphaMask()));
+        t += 33;
+    }
+}
+BENCHMARK(BM_FigureFrame)->Unit(benchmark::kMicrosecond);
+
+// CPU share of one character on screen over 3 s: idling (arg 0) or gesturing and speaking (1).
+static void BM_CharacterCpu(benchmark::State &state)
+{
+    SystemClock clock;
+    CharacterService service(clock, {characterDir(), true, {}, true});
+    AgentConnection agent(service);
+    agent.load(benchCharacter(), service.characterFile(benchCharacter()));
+    CharacterHandle c = agent.character(benchCharacter());
+    c.show();
+    spin(1500);
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            // Synthesis runs ahead, once per Speak (see BM_SpeakToFirstSample); what is measured
+            // here is the steady cost of gesturing, moving the mouth and the balloon.
+            c.speak(ThirtyWords);
+            for (int i = 0; i < 3; ++i) {
+                c.play(QStringLiteral("Explain"));
+                c.speak(ThirtyWords);
+            }
+            spin(500);
+        }
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        spin(3000);
+        state.counters["cpu_percent"] = 100.0 * (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0);
+        c.stopAll();
+    }
+}
+BENCHMARK(BM_CharacterCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident memory added by each loaded character with its window and part cache.
+static void BM_MemoryPerCharacter(benchmark::State &state)
+{
+    for (auto _ : state) {
+        SystemClock clock;
+        CharacterService service(clock, {characterDir(), true, {}, true});
+        AgentConnection agent(service);
+        const QStringList names = QDir(characterDir()).entryList({QStringLiteral("*.nvc")});
+        spin(100);
+        const long before = rssKb();
+        for (const QString &file : names) {
+            const QString name = file.chopped(4);
+            agent.load(name, service.characterFile(name));
+            agent.character(name).show();
+        }
+        spin(1500);
+        state.counters["kb_per_character"] = double(rssKb() - before) / std::max<qsizetype>(1, names.size());
+    }
+}
+BENCHMARK(BM_MemoryPerCharacter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

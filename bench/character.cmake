@@ -1,0 +1,5 @@
+# The character service's figures: speech start, frame cost and CPU, memory per character.
+nivra_add_bench(bench_character SOURCES bench_character.cpp LIBS nivra_character Qt6::Gui)
+target_compile_definitions(bench_character PRIVATE
+    NIVRA_BENCH_APP_DIR="${NIVRA_APP_DIR}" NIVRA_BENCH_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+add_dependencies(bench_character app_characters)
