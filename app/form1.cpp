@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "form1widgets.h"
 #include "frmabout.h"
+#include "frmprint.h"
 #include "random.h"
 
 #include <QAction>
@@ -491,6 +492,22 @@ void Form1::showAbout()
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
+}
+
+frmPrint &Form1::printPreview()
+{
+    if (!m_print)
+        m_print = new frmPrint(*m_state, m_services.dialogs, *this, this);
+    return *m_print;
+}
+
+void Form1::showOpener(PreviewOpener opener)
+{
+    // The Big Test and the story window come back here until they exist.
+    Q_UNUSED(opener);
+    show();
+    raise();
+    activateWindow();
 }
 
 void Form1::reportStoreFailure(const QString &message)

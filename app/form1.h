@@ -5,6 +5,7 @@
 #include "contextids.h"
 #include "datasource.h"
 #include "maincommands.h"
+#include "printpreview.h"
 #include "testrun.h"
 #include "tutorstate.h"
 
@@ -33,6 +34,7 @@ class PictureLabel;
 class FeedbackLabel;
 class DigitKey;
 class frmAbout;
+class frmPrint;
 
 // What the main window is given to work with.
 struct Form1Services
@@ -48,7 +50,7 @@ struct Form1Services
 
 // The tutor's main window: the control island, the test controls and the menus. It owns
 // the shared state and the two data sources, and wires its controls to the commands.
-class Form1 : public QMainWindow
+class Form1 : public QMainWindow, public PreviewHost
 {
     Q_OBJECT
 
@@ -69,6 +71,12 @@ public:
     ContextIDs &help() { return m_help; }
     const CloudIsland &island() const { return m_island; }
     DesignSurface *surface() const { return m_surface; }
+
+    // The print preview, loaded the first time an opener touches it.
+    frmPrint &printPreview();
+    bool printPreviewLoaded() const { return !m_print.isNull(); }
+    // Leaving the preview shows the window that opened it.
+    void showOpener(PreviewOpener opener) override;
 
     // The loaders, one per character; the genie's is bert.
     void bert();
@@ -127,6 +135,7 @@ private:
     DesignSurface *m_surface = nullptr;
     std::array<PictureLabel *, CloudIsland::CloudCount> m_clouds{};
     QPointer<frmAbout> m_about;
+    QPointer<frmPrint> m_print;
 };
 
 } // namespace nivra

@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "form1widgets.h"
 #include "frmabout.h"
+#include "frmprint.h"
 #include "helpviewer.h"
 #include "random.h"
 #include "sound.h"
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void menus();
     void cloudPictures();
     void helpAndAbout();
+    void printPreviewComesBackHere();
     void helpPath_data();
     void helpPath();
     void commandLine();
@@ -533,6 +535,21 @@ void TestForm1::helpAndAbout()
     QVERIFY(boxes.at(0)->cmdOK->isDefault());
     boxes.at(0)->cmdOK->click();
     QTRY_VERIFY(g.form->findChildren<frmAbout *>().isEmpty());
+}
+
+void TestForm1::printPreviewComesBackHere()
+{
+    Fixture f;
+    f.open();
+    frmPrint &preview = f.form->printPreview();
+    QCOMPARE(&f.form->printPreview(), &preview); // one preview window while it is loaded
+    preview.setTxtShow(u"Test"_s);
+    preview.showPreview();
+    f.dialogs.answers = {Dialogs::Answer::No};
+    preview.exitPreview();
+    QCOMPARE(f.dialogs.asked.last().text, u"Save File Before Exit??"_s);
+    QTRY_VERIFY(!f.form->printPreviewLoaded());
+    QVERIFY(f.form->isVisible());
 }
 
 void TestForm1::helpPath_data()
