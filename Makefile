@@ -4,7 +4,7 @@ ASAN     ?= build-asan
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan-test fuzz clean
+.PHONY: all deps configure build run test bench asan-test fuzz fuzz-run clean
 
 all: build
 
@@ -38,6 +38,13 @@ fuzz:
 	@NIVRA_WITH_FUZZ=1 sh tools/install-deps.sh
 	CXX=clang++-14 cmake -S . -B build-fuzz -DNIVRA_BUILD_FUZZ=ON -DNIVRA_BUILD_TESTS=OFF -DNIVRA_BUILD_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+
+# A short fuzzing run of the saved-document loader from its seed corpus.
+FUZZ_SECONDS ?= 60
+fuzz-run: fuzz
+	mkdir -p build-fuzz/corpus
+	cp fuzz/corpus/*.zpt build-fuzz/corpus/
+	build-fuzz/src/fuzz/fuzz_zpt -max_total_time=$(FUZZ_SECONDS) -max_len=8192 build-fuzz/corpus
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-fuzz
