@@ -96,6 +96,14 @@ AgentConnection *Character::sender(AgentConnection *from) const
     return m_service && m_service->d->connections.contains(from) ? from : nullptr;
 }
 
+std::unique_ptr<Character::Action> Character::newAction(int kind, AgentConnection *from) const
+{
+    auto a = std::make_unique<Action>();
+    a->kind = Action::Kind(kind);
+    a->from = sender(from);
+    return a;
+}
+
 void Character::enqueue(std::unique_ptr<Action> action)
 {
     action->requested = m_service ? m_service->d->clock.elapsedMs() : 0;
@@ -107,27 +115,21 @@ void Character::enqueue(std::unique_ptr<Action> action)
 void Character::show(AgentConnection *from)
 {
     trace("Show", {});
-    auto a = std::make_unique<Action>();
-    a->kind = Action::Show;
-    a->from = sender(from);
+    auto a = newAction(Action::Show, from);
     enqueue(std::move(a));
 }
 
 void Character::hide(AgentConnection *from)
 {
     trace("Hide", {});
-    auto a = std::make_unique<Action>();
-    a->kind = Action::Hide;
-    a->from = sender(from);
+    auto a = newAction(Action::Hide, from);
     enqueue(std::move(a));
 }
 
 void Character::play(const QString &animation, AgentConnection *from)
 {
     trace("Play", {{"animation", animation}});
-    auto a = std::make_unique<Action>();
-    a->kind = Action::Play;
-    a->from = sender(from);
+    auto a = newAction(Action::Play, from);
     a->animation = m_figure->animation(animation);
     enqueue(std::move(a));
 }
@@ -135,9 +137,7 @@ void Character::play(const QString &animation, AgentConnection *from)
 void Character::speak(const QString &text, AgentConnection *from)
 {
     trace("Speak", {{"text", text}});
-    auto a = std::make_unique<Action>();
-    a->kind = Action::Speak;
-    a->from = sender(from);
+    auto a = newAction(Action::Speak, from);
     a->job = SpeechEngine::shared().submit(text, m_figure->voice);
     enqueue(std::move(a));
 }
@@ -145,9 +145,7 @@ void Character::speak(const QString &text, AgentConnection *from)
 void Character::moveTo(QPoint target, AgentConnection *from)
 {
     trace("MoveTo", {{"x", target.x()}, {"y", target.y()}});
-    auto a = std::make_unique<Action>();
-    a->kind = Action::MoveTo;
-    a->from = sender(from);
+    auto a = newAction(Action::MoveTo, from);
     a->target = target;
     enqueue(std::move(a));
 }

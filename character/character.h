@@ -84,6 +84,7 @@ private:
     struct Action;
     void enqueue(std::unique_ptr<Action> action);
     AgentConnection *sender(AgentConnection *from) const;
+    std::unique_ptr<Action> newAction(int kind, AgentConnection *from) const;
     void begin(Action &a, qint64 at);
     // The time the action ended, or -1 while it runs.
     qint64 advance(Action &a, qint64 now);
