@@ -5,6 +5,7 @@
 #include "database.h"
 #include "form1.h"
 #include "form1widgets.h"
+#include "maincommands.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
 #include "random.h"
@@ -75,6 +76,8 @@ int main(int argc, char **argv)
     nivra::CharacterService::Options characterOptions;
     characterOptions.characterDir = QDir(options.appDir).filePath(QStringLiteral("characters"));
     characterOptions.traceFile = options.traceFile;
+    // The character first appears at its home beside the test controls.
+    characterOptions.startPosition = nivra::MainCommands::kHome;
     nivra::CharacterService characters(clock, characterOptions);
 
     if (!options.characterDemo.isEmpty())

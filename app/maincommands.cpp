@@ -10,8 +10,6 @@ namespace nivra {
 
 namespace {
 
-const QPoint kHome(10, 200);
-
 QString text(const char *latin1)
 {
     return QString::fromLatin1(latin1);

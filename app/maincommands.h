@@ -3,6 +3,7 @@
 #include "characterservice.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -32,6 +33,8 @@ public:
     void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
 
     static constexpr quint32 kBalloonStyle = 0x0220000E;
+    // Where the character floats when it is not in anyone's way.
+    static constexpr QPoint kHome{10, 200};
     static const QString &firstRunName();
 
     // Greets a returning learner by the hour, or welcomes a new one ("ks").

@@ -40,6 +40,7 @@ Character::Character(CharacterService &service, QString name, std::shared_ptr<co
       m_seed(qHash(m_name) | 1u)
 {
     m_pose = m_player.rest();
+    m_position = service.d->options.startPosition;
     m_mouthSet = m_figure->setIndex(QStringLiteral("mouth"));
     m_eyesSet = m_figure->setIndex(QStringLiteral("eyes"));
     m_now = m_idleSince = service.d->clock.elapsedMs();

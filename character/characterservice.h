@@ -116,6 +116,8 @@ public:
         QString traceFile;
         // Show figures on screen; tests of the logic may turn this off.
         bool showWindows = true;
+        // Where a character first stands when it is loaded, in design-layout pixels.
+        QPoint startPosition{0, 0};
     };
 
     CharacterService(Clock &clock, Options options, QObject *parent = nullptr);
