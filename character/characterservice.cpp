@@ -19,7 +19,7 @@ namespace nivra {
 
 namespace {
 
-constexpr int BusyTickMs = 40;  // 25 frames a second while something moves
+constexpr int BusyTickMs = 50;  // 20 frames a second while something moves
 constexpr int IdleTickMs = 100; // breathing and blinking need no more
 constexpr qint64 ManualStepMs = 10;
 
