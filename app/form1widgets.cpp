@@ -1,5 +1,7 @@
 #include "form1widgets.h"
 
+#include "palette.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,11 +12,7 @@ namespace nivra {
 
 namespace {
 
-const QColor kPlum(0x2B, 0x21, 0x40);
-const QColor kSunshine(0xFF, 0xC9, 0x3C);
-const QColor kCoral(0xFF, 0x6F, 0x61);
-const QColor kSky(0x7E, 0xC8, 0xF2);
-const QColor kCream(0xFF, 0xF8, 0xE7);
+using namespace palette;
 
 } // namespace
 
@@ -73,9 +71,41 @@ void DesignSurface::relayout()
     announceMapping();
 }
 
-PictureLabel::PictureLabel(QWidget *parent) : QLabel(parent)
+PressableLabel::PressableLabel(QWidget *parent) : QLabel(parent)
 {
     setMouseTracking(true);
+}
+
+void PressableLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT pressed();
+}
+
+void PressableLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    Q_EMIT released();
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void PressableLabel::mouseMoveEvent(QMouseEvent *)
+{
+    Q_EMIT hovered();
+}
+
+void PressableLabel::keyPressEvent(QKeyEvent *event)
+{
+    // What takes the keyboard focus can be used from the keyboard too.
+    if (focusPolicy() != Qt::NoFocus &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+         event->key() == Qt::Key_Enter)) {
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 void PictureLabel::setPictureFile(const QString &file)
@@ -101,41 +131,9 @@ void PictureLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_scaled);
     if (hasFocus()) {
-        painter.setPen(QPen(kSunshine, 2, Qt::DashLine));
+        painter.setPen(QPen(sunshine, 2, Qt::DashLine));
         painter.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 8, 8);
     }
-}
-
-void PictureLabel::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT pressed();
-}
-
-void PictureLabel::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    Q_EMIT released();
-    if (rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void PictureLabel::mouseMoveEvent(QMouseEvent *)
-{
-    Q_EMIT hovered();
-}
-
-void PictureLabel::keyPressEvent(QKeyEvent *event)
-{
-    // Clouds can be used from the keyboard too.
-    if (focusPolicy() != Qt::NoFocus &&
-        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-         event->key() == Qt::Key_Enter)) {
-        Q_EMIT clicked();
-        return;
-    }
-    QLabel::keyPressEvent(event);
 }
 
 FeedbackLabel::FeedbackLabel(QWidget *parent) : QWidget(parent)
@@ -184,13 +182,13 @@ void FeedbackLabel::paintEvent(QPaintEvent *)
     QColor colour = QColor(0xE8, 0xF4, 0xFF);
     qreal scale = 1, shift = 0;
     if (m_effect == 1 && m_mood == Mood::Right) {
-        colour = kSunshine;
+        colour = sunshine;
         scale = 1 + 0.18 * std::sin(t * M_PI) * (1 - t);
     } else if (m_effect == 1 && m_mood == Mood::Wrong) {
-        colour = kCoral;
+        colour = coral;
         shift = 8 * std::sin(t * 6 * M_PI) * (1 - t) * height() / 40.0;
     } else if (m_effect == 1) {
-        colour = kSky;
+        colour = sky;
     }
     painter.translate(width() / 2.0 + shift, height() / 2.0);
     painter.scale(scale, scale);
@@ -202,7 +200,7 @@ void FeedbackLabel::paintEvent(QPaintEvent *)
             const qreal angle = i * 2 * M_PI / 10 + 0.3;
             const qreal r = (0.25 + 0.6 * t) * width() / 2;
             const QPointF c(std::cos(angle) * r, std::sin(angle) * r * 0.35);
-            QColor star = i % 2 ? kSunshine : kSky;
+            QColor star = i % 2 ? sunshine : sky;
             star.setAlphaF(qMax(0.0, 1 - t));
             painter.setPen(Qt::NoPen);
             painter.setBrush(star);
@@ -227,15 +225,14 @@ void FeedbackLabel::paintEvent(QPaintEvent *)
     const qreal w = fm.horizontalAdvance(m_text);
     text.addText(QPointF(-w / 2, fm.ascent() / 2 - fm.descent() / 2 + 2), f, m_text);
     // The plum rim goes under the fill so the letters keep their full colour.
-    painter.strokePath(text, QPen(kPlum, qMax(3.0, f.pixelSize() / 7.0), Qt::SolidLine,
+    painter.strokePath(text, QPen(plum, qMax(3.0, f.pixelSize() / 7.0), Qt::SolidLine,
                                   Qt::RoundCap, Qt::RoundJoin));
     painter.fillPath(text, colour);
     Q_UNUSED(box);
 }
 
-DigitKey::DigitKey(QWidget *parent) : QLabel(parent)
+DigitKey::DigitKey(QWidget *parent) : PressableLabel(parent)
 {
-    setMouseTracking(true);
     setAlignment(Qt::AlignCenter);
 }
 
@@ -254,43 +251,23 @@ void DigitKey::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
     const qreal sink = m_bevel == 1 ? 2 : 0;
-    QColor face = m_bevel == 1 ? QColor(0xD6, 0xE9, 0xF8) : kCream;
+    QColor face = m_bevel == 1 ? cloud : cream;
     if (m_bevel == 2)
         face = Qt::white;
     // Raised keys cast a plum shadow; sunk keys sit in it.
     if (m_bevel != 1) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_bevel == 2 ? kSunshine : QColor(0x7D, 0x5B, 0xA6));
+        painter.setBrush(m_bevel == 2 ? sunshine : grape);
         painter.drawRoundedRect(r.translated(0, 2), 8, 8);
     }
-    painter.setPen(QPen(kPlum, 2));
+    painter.setPen(QPen(plum, 2));
     painter.setBrush(face);
     painter.drawRoundedRect(r.adjusted(0, sink, 0, -2 + sink), 8, 8);
     QFont f = font();
     f.setBold(true);
     painter.setFont(f);
-    painter.setPen(m_foreColor == 192 ? QColor(192, 0, 0) : kPlum);
+    painter.setPen(m_foreColor == 192 ? QColor(192, 0, 0) : plum);
     painter.drawText(r.adjusted(0, sink, 0, -2 + sink), Qt::AlignCenter, text());
-}
-
-void DigitKey::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT pressed();
-}
-
-void DigitKey::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    Q_EMIT released();
-    if (rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void DigitKey::mouseMoveEvent(QMouseEvent *)
-{
-    Q_EMIT hovered();
 }
 
 } // namespace nivra

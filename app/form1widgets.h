@@ -49,16 +49,14 @@ private:
     QPoint m_offset;
 };
 
-// A picture from pics/ drawn smoothly at whatever size its label has; a missing file shows
-// nothing.
-class PictureLabel : public QLabel
+// A label the learner presses, releases, clicks and moves the pointer over: the clouds, the
+// pictures of the island and the keys of the digit pad.
+class PressableLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    explicit PictureLabel(QWidget *parent = nullptr);
-    void setPictureFile(const QString &file);
-    QString pictureFile() const { return m_file; }
+    explicit PressableLabel(QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void pressed();
@@ -68,11 +66,25 @@ Q_SIGNALS:
     void hovered();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+};
+
+// A picture from pics/ drawn smoothly at whatever size its label has; a missing file shows
+// nothing.
+class PictureLabel : public PressableLabel
+{
+    Q_OBJECT
+
+public:
+    explicit PictureLabel(QWidget *parent = nullptr) : PressableLabel(parent) {}
+    void setPictureFile(const QString &file);
+    QString pictureFile() const { return m_file; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_file;
@@ -108,7 +120,7 @@ private:
 };
 
 // One key of the digit pad: a bevel of BOuterStyle 0 flat, 1 sunk, 2 raised.
-class DigitKey : public QLabel
+class DigitKey : public PressableLabel
 {
     Q_OBJECT
 
@@ -116,17 +128,8 @@ public:
     explicit DigitKey(QWidget *parent = nullptr);
     void setLook(int bevel, int foreColor, const QString &caption);
 
-Q_SIGNALS:
-    void pressed();
-    void released();
-    void clicked();
-    void hovered();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     int m_bevel = 0;

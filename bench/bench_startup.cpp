@@ -3,7 +3,6 @@
 // the shipped application folder and a returning learner.
 #include "testsupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,19 +15,20 @@
 
 namespace {
 
-QString appCopy()
+// A copy of the application folder for a returning learner with the given character.
+QString appCopy(const QString &agent)
 {
     static QTemporaryDir dir;
-    static bool made = false;
-    if (!made) {
+    static bool copied = false;
+    if (!copied) {
         const QDir from(nivra::test::shippedAppDir());
         QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), from.path() + QStringLiteral("/."),
                                                  dir.path()});
-        QProcess::execute(QStringLiteral("sqlite3"),
-                          {dir.filePath(QStringLiteral("math.mdb")),
-                           QStringLiteral("UPDATE Table1 SET Name = 'Sam'")});
-        made = true;
+        copied = true;
     }
+    QProcess::execute(QStringLiteral("sqlite3"),
+                      {dir.filePath(QStringLiteral("math.mdb")),
+                       QStringLiteral("UPDATE Table1 SET Name = 'Sam', Agent = '%1'").arg(agent)});
     return dir.path();
 }
 
@@ -37,9 +37,9 @@ struct Running
     QProcess process;
     QString trace;
 
-    bool start()
+    bool start(const QString &agent = QStringLiteral("genie"))
     {
-        const QString dir = appCopy();
+        const QString dir = appCopy(agent);
         trace = dir + QStringLiteral("/bench.trace");
         QFile::remove(trace);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,7 +52,7 @@ struct Running
             return false;
         while (process.state() == QProcess::Running) {
             if (process.waitForReadyRead(5000) && process.readAll().contains("ready"))
-                return QFile(trace).size() > 0 && readTrace().contains("\"Speak\"");
+                return agent != QLatin1String("genie") || readTrace().contains("\"Speak\"");
         }
         return false;
     }
@@ -107,12 +107,13 @@ void StartupToGreeting(benchmark::State &state)
     state.counters["peak_MiB"] = peakKb / 1024.0;
 }
 
-// Waits for the greeting to be spoken, then measures 10 s of idling.
-void IdleAfterGreeting(benchmark::State &state)
+// Waits for the greeting to be spoken, then measures 10 s of idling: the whole program with
+// genie breathing and blinking, or the main window alone (a profile naming no character).
+void IdleAfterGreeting(benchmark::State &state, const char *agent)
 {
     for (auto _ : state) {
         Running app;
-        if (!app.start()) {
+        if (!app.start(QString::fromLatin1(agent))) {
             state.SkipWithError("the program did not start and greet");
             return;
         }
@@ -129,13 +130,7 @@ void IdleAfterGreeting(benchmark::State &state)
 } // namespace
 
 BENCHMARK(StartupToGreeting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(IdleAfterGreeting)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_CAPTURE(IdleAfterGreeting, with_genie, "genie")
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(IdleAfterGreeting, window_alone, "nobody")
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

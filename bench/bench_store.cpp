@@ -4,7 +4,6 @@
 #include "random.h"
 #include "testsupport.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -109,12 +108,3 @@ BENCHMARK(LibraryShuffled)->Unit(benchmark::kMillisecond);
 BENCHMARK(MissedAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(AllProblemsShuffled)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExitWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -16,7 +16,6 @@
 #include "figure.h"
 #include "voice.h"
 
-#include <QCoreApplication>
 #include <QJsonObject>
 
 #include <benchmark/benchmark.h>
@@ -170,12 +169,3 @@ BENCHMARK(BM_EnterToSpeak)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,7 @@
 #include "characterwindow.h"
 
+#include "palette.h"
+
 #include "characterservice.h"
 
 #include <QBitmap>
@@ -15,10 +17,10 @@ namespace nivra {
 
 namespace {
 
-const QColor Cream(0xFF, 0xF8, 0xE7);
-const QColor Plum(0x2B, 0x21, 0x40);
-const QColor Sunshine(0xFF, 0xC9, 0x3C);
-const QColor SoftGrey(0x9A, 0x93, 0xA8);
+using palette::cream;
+using palette::plum;
+using palette::softGrey;
+using palette::sunshine;
 constexpr int BalloonLines = 4;
 constexpr qreal BalloonTextWidth = 250;
 constexpr qreal Pad = 12;
@@ -106,8 +108,8 @@ public:
             tail.lineTo(base - across);
             tail.closeSubpath();
             shape = shape.united(tail);
-            p.setPen(QPen(Plum, 3));
-            p.setBrush(Cream);
+            p.setPen(QPen(plum, 3));
+            p.setBrush(cream);
             p.drawPath(shape);
             p.setFont(font);
             const QPointF origin = bubbleRect.topLeft() + QPointF(Pad, Pad) -
@@ -119,10 +121,10 @@ public:
                 const Utterance::Word &w = state.words[i];
                 if (i == state.current) {
                     p.setPen(Qt::NoPen);
-                    p.setBrush(Sunshine);
+                    p.setBrush(sunshine);
                     p.drawRoundedRect(r.adjusted(-3, 0, 3, 0), 5, 5);
                 }
-                p.setPen(i <= state.current ? Plum : SoftGrey);
+                p.setPen(i <= state.current ? plum : softGrey);
                 p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, state.text.mid(w.start, w.length));
             }
         }

@@ -1,5 +1,7 @@
 #include "fxcontrols.h"
 
+#include "palette.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,7 +10,7 @@ namespace nivra {
 
 namespace {
 
-const QColor Plum(0x2b, 0x21, 0x40);
+using palette::plum;
 
 QFont captionFont()
 {
@@ -74,7 +76,7 @@ void FXButton::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 60));
         p.drawRoundedRect(face.adjusted(-3, -3, 3, 3), 16, 16);
-        p.setBrush(Plum);
+        p.setBrush(plum);
         p.drawRoundedRect(face.translated(0, 4), 14, 14);
     }
     QColor fill = m_face;
@@ -82,7 +84,7 @@ void FXButton::paintEvent(QPaintEvent *)
         fill = m_face.lighter(112);
     else if (m_outerStyle == Inset)
         fill = m_face.darker(115);
-    p.setPen(QPen(Plum, 3));
+    p.setPen(QPen(plum, 3));
     p.setBrush(fill);
     p.drawRoundedRect(face, 14, 14);
     // A soft shine on the upper half reads as a rounded, pressable face.
@@ -92,11 +94,11 @@ void FXButton::paintEvent(QPaintEvent *)
         p.drawRoundedRect(face.adjusted(8, 5, -8, -face.height() / 2), 8, 8);
     }
     if (hasFocus()) {
-        p.setPen(QPen(Plum, 1.5, Qt::DotLine));
+        p.setPen(QPen(plum, 1.5, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(face.adjusted(6, 6, -6, -6), 10, 10);
     }
-    p.setPen(Plum);
+    p.setPen(plum);
     p.setFont(captionFont());
     p.drawText(face, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -30,20 +29,6 @@ using namespace Qt::StringLiterals;
 using F = TutorState::Field;
 
 namespace {
-
-QString stored(const QString &dbPath, const QString &sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    QString value = u"<none>"_s;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return value;
-}
 
 // The main window over a copy of the shipped database, at a chosen hour.
 struct Fixture
@@ -85,7 +70,7 @@ struct Fixture
         QEvent activation(QEvent::WindowActivate);
         QApplication::sendEvent(form.get(), &activation);
     }
-    QString name() { return stored(app.dbPath(), u"SELECT Name FROM Table1"_s); }
+    QString name() { return test::storedValue(app.dbPath(), u"SELECT Name FROM Table1"_s); }
 };
 
 } // namespace
@@ -393,10 +378,10 @@ void TestForm1::exitMarksOnlyTheTestSet()
     f.form->mnuFriend->trigger();
     f.form->Command1->click();
     QApplication::restoreOverrideCursor();
-    QCOMPARE(stored(f.app.dbPath(),
+    QCOMPARE(test::storedValue(f.app.dbPath(),
                     u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered' AND week = 'Division'"_s),
              u"156"_s);
-    QCOMPARE(stored(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant <> ''"_s),
+    QCOMPARE(test::storedValue(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant <> ''"_s),
              u"156"_s);
     QCOMPARE(f.name(), u"Bea"_s);
     QVERIFY(f.dialogs.asked.size() == 1); // no failure was reported
@@ -413,7 +398,7 @@ void TestForm1::exitFailureResetsWholeTable()
     QVERIFY(f.db->exec(u"DELETE FROM Table2 WHERE id = 5"_s));
     f.form->Command1->click();
     QApplication::restoreOverrideCursor();
-    QCOMPARE(stored(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
+    QCOMPARE(test::storedValue(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
              u"662"_s);
     QCOMPARE(f.requests().mid(2, 2),
              (QStringList{u"play Wave"_s,

@@ -13,21 +13,6 @@ using namespace nivra;
 
 namespace {
 
-// Reads one value straight from the file through a connection of its own.
-QString storedValue(const QString &dbPath, const QString &sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    QString value = QStringLiteral("<no row>");
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return value;
-}
-
 QStringList column(DataSource &ds, const QString &name)
 {
     QStringList values;
@@ -114,7 +99,7 @@ void TestDataSource::writeBack()
 
     QVERIFY(ds->setValue(QStringLiteral("elephant"), QStringLiteral("Unanswered")));
     QCOMPARE(ds->value(QStringLiteral("elephant")), QStringLiteral("Unanswered"));
-    QCOMPARE(storedValue(m_dir->dbPath(), sql), QString());
+    QCOMPARE(test::storedValue(m_dir->dbPath(), sql), QString());
 
     bool ok = true;
     if (moment == QLatin1String("moveNext"))
@@ -130,9 +115,9 @@ void TestDataSource::writeBack()
     else
         ds.reset();
     QVERIFY(ok);
-    QCOMPARE(storedValue(m_dir->dbPath(), sql), QStringLiteral("Unanswered"));
+    QCOMPARE(test::storedValue(m_dir->dbPath(), sql), QStringLiteral("Unanswered"));
     // Only the one column of the one row changed.
-    QCOMPARE(storedValue(m_dir->dbPath(),
+    QCOMPARE(test::storedValue(m_dir->dbPath(),
                          QStringLiteral("SELECT count(*) FROM Table2 WHERE elephant <> ''")),
              QStringLiteral("1"));
 }
@@ -302,7 +287,7 @@ void TestDataSource::failedWriteReachesCaller()
     QVERIFY(!ds.requery(Query::missedAll()));
     QVERIFY(m_db->exec(QStringLiteral("PRAGMA query_only = 0")));
     QVERIFY(ds.moveNext());
-    QCOMPARE(storedValue(m_dir->dbPath(), QStringLiteral("SELECT elephant FROM Table2 WHERE id = 1")),
+    QCOMPARE(test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT elephant FROM Table2 WHERE id = 1")),
              QStringLiteral("Unanswered"));
 }
 
@@ -317,7 +302,7 @@ void TestDataSource::editorOperations()
     QVERIFY(ds.saveCurrentRow());
     const QString id = ds.value(QStringLiteral("id"));
     QVERIFY(id.toInt() > before);
-    QCOMPARE(storedValue(m_dir->dbPath(),
+    QCOMPARE(test::storedValue(m_dir->dbPath(),
                          QStringLiteral("SELECT num1 || '/' || ifnull(snoop, '') FROM Table2 WHERE id = ") + id),
              QStringLiteral("6/"));
 
@@ -330,7 +315,7 @@ void TestDataSource::editorOperations()
 
     QVERIFY(ds.deleteCurrent());
     QCOMPARE(ds.value(QStringLiteral("id")), QStringLiteral("5"));
-    QCOMPARE(storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2 WHERE id = 4")),
+    QCOMPARE(test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2 WHERE id = 4")),
              QStringLiteral("0"));
     QVERIFY(ds.moveLast());
     QCOMPARE(ds.value(QStringLiteral("id")), id);

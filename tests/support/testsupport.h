@@ -56,4 +56,8 @@ public:
 
 QByteArray fileBytes(const QString &path);
 
+// The first column of the first row a query gives, read straight from the file through a
+// connection of its own ("<no row>" when there is none).
+QString storedValue(const QString &dbPath, const QString &sql);
+
 } // namespace nivra::test
