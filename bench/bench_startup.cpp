@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+
 namespace {
 
 // A copy of the application folder for a returning learner with the given character.
@@ -73,7 +74,8 @@ struct Running
         }
         return -1;
     }
-    // User and system CPU time so far, in seconds.
+    // User and system CPU time so far of the whole program, threads that ended included, in
+    // seconds (clock ticks of 10 ms).
     double cpuSeconds() const
     {
         QFile f(QStringLiteral("/proc/%1/stat").arg(process.processId()));
@@ -107,7 +109,7 @@ void StartupToGreeting(benchmark::State &state)
     state.counters["peak_MiB"] = peakKb / 1024.0;
 }
 
-// Waits for the greeting to be spoken, then measures 10 s of idling: the whole program with
+// Waits for the greeting to be spoken, then measures 20 s of idling: the whole program with
 // genie breathing and blinking, or the main window alone (a profile naming no character).
 void IdleAfterGreeting(benchmark::State &state, const char *agent)
 {
@@ -119,10 +121,10 @@ void IdleAfterGreeting(benchmark::State &state, const char *agent)
         }
         QThread::sleep(25);
         const double before = app.cpuSeconds();
-        QThread::sleep(10);
+        QThread::sleep(20);
         const double used = app.cpuSeconds() - before;
-        state.SetIterationTime(10);
-        state.counters["cpu_percent_of_core"] = used / 10 * 100;
+        state.SetIterationTime(20);
+        state.counters["cpu_percent_of_core"] = used / 20 * 100;
         state.counters["peak_MiB"] = app.statusKb("VmHWM:") / 1024.0;
     }
 }

@@ -20,7 +20,7 @@ namespace nivra {
 namespace {
 
 constexpr int BusyTickMs = 50;  // 20 frames a second while something moves
-constexpr int IdleTickMs = 100; // breathing and blinking need no more
+constexpr int IdleTickMs = 150; // slow breathing and blinking need no more
 constexpr qint64 ManualStepMs = 10;
 
 QByteArray jsonValue(const QJsonValue &v)

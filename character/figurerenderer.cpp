@@ -9,8 +9,9 @@ namespace nivra {
 
 namespace {
 
-// Parts are rasterised a little finer than shown so rotated and scaled parts stay crisp.
-constexpr qreal Oversample = 1.5;
+// Parts are rasterised at the size they are shown: drawing them smaller would send every
+// frame through the smooth down-scaler, which wakes a pool of threads each time.
+constexpr qreal Oversample = 1.0;
 
 QRect opaqueBounds(const QImage &image)
 {
