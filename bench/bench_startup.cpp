@@ -131,8 +131,9 @@ void IdleAfterGreeting(benchmark::State &state, const char *agent)
 
 } // namespace
 
-BENCHMARK(StartupToGreeting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(StartupToGreeting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
+    ->Repetitions(3);
 BENCHMARK_CAPTURE(IdleAfterGreeting, with_genie, "genie")
-    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 BENCHMARK_CAPTURE(IdleAfterGreeting, window_alone, "nobody")
-    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
