@@ -25,6 +25,8 @@ QString appCopy(const QString &agent)
         const QDir from(nivra::test::shippedAppDir());
         QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), from.path() + QStringLiteral("/."),
                                                  dir.path()});
+        QFile::remove(dir.filePath(QStringLiteral("math.mdb")));
+        QFile::copy(nivra::test::shippedDatabase(), dir.filePath(QStringLiteral("math.mdb")));
         copied = true;
     }
     QProcess::execute(QStringLiteral("sqlite3"),

@@ -24,7 +24,7 @@ struct BigStore
     BigStore()
     {
         const QString path = dir.filePath(QStringLiteral("math.mdb"));
-        QFile::copy(QDir(test::shippedAppDir()).filePath(QStringLiteral("math.mdb")), path);
+        QFile::copy(test::shippedDatabase(), path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QString error;
         db = Database::open(path, random, &error);

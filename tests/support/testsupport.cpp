@@ -7,14 +7,22 @@
 
 namespace nivra::test {
 
+// The build's own folders unless the environment names others.
 QString shippedAppDir()
 {
-    return QString::fromLocal8Bit(qgetenv("NIVRA_APP_DIR"));
+    const QString dir = QString::fromLocal8Bit(qgetenv("NIVRA_APP_DIR"));
+    return !dir.isEmpty() ? dir : QStringLiteral(NIVRA_DEFAULT_APP_DIR);
+}
+
+QString shippedDatabase()
+{
+    const QString shipped = QString::fromLocal8Bit(qgetenv("NIVRA_SHIPPED_DB"));
+    return !shipped.isEmpty() ? shipped : QStringLiteral(NIVRA_DEFAULT_SHIPPED_DB);
 }
 
 TempAppDir::TempAppDir()
 {
-    const QString source = QDir(shippedAppDir()).filePath(QStringLiteral("math.mdb"));
+    const QString source = shippedDatabase();
     m_valid = m_dir.isValid() && QFile::copy(source, dbPath()) &&
               QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -9,8 +9,10 @@
 
 namespace nivra::test {
 
-// The built application folder (math.mdb, pictures, characters, ...).
+// The built application folder (pictures, characters, sounds, help, ...).
 QString shippedAppDir();
+// The problem database as it ships, before any learner used it.
+QString shippedDatabase();
 
 // A temporary application folder holding a copy of the shipped database.
 class TempAppDir
