@@ -27,7 +27,7 @@ test: build
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	cd $(BUILD) && for b in src/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+	cd $(BUILD) && for b in src/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then QT_QPA_PLATFORM=offscreen "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; fi; done
 
 asan-test: deps
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DNIVRA_SANITIZE="address;undefined" -DNIVRA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
