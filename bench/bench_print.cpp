@@ -72,35 +72,40 @@ void BM_PaintPreviewPage(benchmark::State &state)
 }
 BENCHMARK(BM_PaintPreviewPage)->Unit(benchmark::kMillisecond);
 
-void BM_SaveDocument(benchmark::State &state)
+// A saved document of the given number of pages in a temporary folder.
+struct SavedDocument
 {
     QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("big.zpt"));
+    qsizetype bytes = 0;
+
+    explicit SavedDocument(int pages)
+    {
+        const QByteArray data = zpt::write(documentOfPages(pages));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        bytes = data.size();
+    }
+};
+
+void BM_SaveDocument(benchmark::State &state)
+{
+    SavedDocument saved(int(state.range(0)));
     PrintSurface s;
-    const QString path = dir.filePath(QStringLiteral("big.zpt"));
-    const QByteArray bytes = zpt::write(documentOfPages(int(state.range(0))));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    f.close();
-    s.loadDocument(path);
+    s.loadDocument(saved.path);
     for (auto _ : state)
-        benchmark::DoNotOptimize(s.saveDocument(path));
-    state.counters["bytes"] = double(bytes.size());
+        benchmark::DoNotOptimize(s.saveDocument(saved.path));
+    state.counters["bytes"] = double(saved.bytes);
 }
 BENCHMARK(BM_SaveDocument)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDocument(benchmark::State &state)
 {
-    QTemporaryDir dir;
+    SavedDocument saved(int(state.range(0)));
     PrintSurface s;
-    const QString path = dir.filePath(QStringLiteral("big.zpt"));
-    const QByteArray bytes = zpt::write(documentOfPages(int(state.range(0))));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    f.close();
     for (auto _ : state)
-        benchmark::DoNotOptimize(s.loadDocument(path));
+        benchmark::DoNotOptimize(s.loadDocument(saved.path));
 }
 BENCHMARK(BM_LoadDocument)->Arg(500)->Unit(benchmark::kMillisecond);
 
