@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -11,10 +12,17 @@ namespace nivra {
 QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
                             const QString &initial)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    // Large enough for a child to read and type in.
+    QFont font = dialog.font();
+    font.setPixelSize(18);
+    dialog.setFont(font);
+    if (auto *edit = dialog.findChild<QLineEdit *>())
+        edit->setMinimumWidth(360);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 Dialogs::Answer QtDialogs::messageBox(QWidget *parent, const QString &text, const QString &title,
