@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -36,8 +37,11 @@ void TestPlatform::soundReturns()
 {
     QFETCH(QString, file);
     QtSound sound;
-    sound.playSync(file); // with or without a device this comes back; the test's timeout guards it
-    QVERIFY(true);
+    QElapsedTimer waited;
+    waited.start();
+    sound.playSync(file);
+    // Never longer than the pop itself and the little the player allows on top, device or not.
+    QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
 }
 
 void TestPlatform::fileFilter()
