@@ -192,7 +192,6 @@ void FeedbackLabel::paintEvent(QPaintEvent *)
     }
     painter.translate(width() / 2.0 + shift, height() / 2.0);
     painter.scale(scale, scale);
-    const QRectF box(-width() / 2.0, -height() / 2.0, width(), height());
 
     if (m_effect == 1 && m_mood == Mood::Right) {
         // Sparkles burst from behind the text and fade.
@@ -228,7 +227,6 @@ void FeedbackLabel::paintEvent(QPaintEvent *)
     painter.strokePath(text, QPen(plum, qMax(3.0, f.pixelSize() / 7.0), Qt::SolidLine,
                                   Qt::RoundCap, Qt::RoundJoin));
     painter.fillPath(text, colour);
-    Q_UNUSED(box);
 }
 
 DigitKey::DigitKey(QWidget *parent) : PressableLabel(parent)

@@ -21,7 +21,6 @@ public:
     // Places a child at its design rectangle; fontPx is its design font size (0: keep).
     void place(QWidget *child, QRect designRect, qreal fontPx = 0);
     qreal scale() const { return m_scale; }
-    QPoint offset() const { return m_offset; }
     QSize designSize() const { return m_designSize; }
     // Tells where the layout now stands on the screen (the window moved).
     void announceMapping();
