@@ -87,7 +87,7 @@ void MainCommands::greetReturning()
     const int hour = m_clock.now().time().hour();
     m_character.show();
     m_character.play(QStringLiteral("greet"));
-    m_character.speak(greetingOpening(hour) + m_state.txtName.text() + greetingClosing(hour));
+    m_character.speak(greetingOpening(hour) + literalSpeech(m_state.txtName.text()) + greetingClosing(hour));
     m_character.setBalloonStyle(kBalloonStyle);
     m_character.speak(text("Lets get started learning math. To take the entire test, click on the "
                            "start test clowd, on the main control island.  Or choose a specific "
@@ -127,7 +127,7 @@ void MainCommands::firstRunWelcome()
         return;
     }
     m_character.speak(
-        text("Thank so much ") + name +
+        text("Thank so much ") + literalSpeech(name) +
         text(" . I have recorded your name into our system. You may change this name in the "
              "future my clicking on the options menu item. You may now begin a test by clicking "
              "on the start test cloud, or you may choose a specific library by clicking on the "
@@ -211,7 +211,7 @@ void MainCommands::renameLearner(bool withPop)
     if (name.isEmpty() || name == QLatin1String("0"))
         return;
     m_state.txtName.setText(name);
-    m_character.speak(text("Thank You ") + name +
+    m_character.speak(text("Thank You ") + literalSpeech(name) +
                       text(". It will be fun learning math problems with you."));
     m_character.moveTo(kHome.x(), kHome.y());
 }
@@ -248,7 +248,7 @@ void MainCommands::exitProgram()
     Q_EMIT endTimerRequested(kEndDelayMs);
 
     const QString unanswered = QStringLiteral("Unanswered");
-    const QString name = m_state.txtName.text();
+    const QString name = literalSpeech(m_state.txtName.text());
     if (walkSetting(unanswered)) {
         m_character.play(QStringLiteral("Wave"));
         m_character.speak(goodbye(m_clock.now().time().hour(), name));

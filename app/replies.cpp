@@ -170,8 +170,13 @@ QString animation(QStringView name, const ReplyValues &v)
 
 ReplyValues ReplyValues::from(const TutorState &state)
 {
-    return {state.txtName.text(),           state.Num1.text(),    state.Num2.text(),
-            state.get(TutorState::txtType), state.txtWord.text(), state.get(TutorState::txtSpell),
+    // Names, operands and typed answers are read as typed, never as speech tags.
+    return {literalSpeech(state.txtName.text()),
+            literalSpeech(state.Num1.text()),
+            literalSpeech(state.Num2.text()),
+            state.get(TutorState::txtType),
+            literalSpeech(state.txtWord.text()),
+            literalSpeech(state.get(TutorState::txtSpell)),
             state.txtAgent.text()};
 }
 

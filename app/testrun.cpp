@@ -239,8 +239,8 @@ bool TestRun::stored(bool ok)
 
 void TestRun::askProblem()
 {
-    m_character.speak(u" What is " + m_state.Num1.text() + u' ' + m_state.get(F::txtType) + u' ' +
-                      m_state.Num2.text());
+    m_character.speak(u" What is " + literalSpeech(m_state.Num1.text()) + u' ' + m_state.get(F::txtType) + u' ' +
+                      literalSpeech(m_state.Num2.text()));
 }
 
 // A problem with an unknown code keeps the previous word and display.
@@ -321,7 +321,7 @@ void TestRun::checkAnswer()
     const QString pod = m_state.get(F::pod1);
     if (pod == completedText())
         return;
-    const QString name = m_state.txtName.text();
+    const QString name = literalSpeech(m_state.txtName.text());
     if (pod.isEmpty()) {
         m_character.speak(u"Hey " + name +
                           u" You must first click the Start Test Cloud to begin taking this test.");
@@ -384,7 +384,7 @@ void TestRun::checkAnswer()
 
 void TestRun::endOfTest()
 {
-    m_character.speak(summary(m_state.txtName.text(), m_state.get(F::txtRight),
+    m_character.speak(summary(literalSpeech(m_state.txtName.text()), m_state.get(F::txtRight),
                               m_state.get(F::txtWrong), m_state.get(F::txtTotal),
                               m_state.get(F::txtScore)));
     m_state.set(F::pod1, completedText());
@@ -396,7 +396,7 @@ void TestRun::giveUp()
 {
     m_character.stop();
     const QString pod = m_state.get(F::pod1);
-    const QString name = m_state.txtName.text();
+    const QString name = literalSpeech(m_state.txtName.text());
     if (pod == completedText()) {
         m_character.speak(u"You can't give up, if the test has already reached its conclusion" +
                           name);
@@ -429,7 +429,7 @@ void TestRun::giveUp()
 void TestRun::repeat()
 {
     m_character.stopAll();
-    const QString name = m_state.txtName.text();
+    const QString name = literalSpeech(m_state.txtName.text());
     if (m_state.get(F::pod1) == completedText()) {
         m_character.speak(name + u" , I believe I have already stated that this test is "
                                  u"completed.  I do not repeat problems after a test is "
@@ -438,8 +438,8 @@ void TestRun::repeat()
         m_character.speak(u"Hey " + name +
                           u" You have to click on the start test button to get this test going.");
     } else {
-        m_character.speak(u" The problem is " + m_state.Num1.text() + u' ' +
-                          m_state.get(F::txtType) + u' ' + m_state.Num2.text());
+        m_character.speak(u" The problem is " + literalSpeech(m_state.Num1.text()) + u' ' +
+                          m_state.get(F::txtType) + u' ' + literalSpeech(m_state.Num2.text()));
         focusAnswer();
     }
 }

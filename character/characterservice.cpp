@@ -225,6 +225,19 @@ QPointF CharacterService::mapToScreen(QPointF design) const { return d->offset +
 
 qreal CharacterService::screenScale() const { return d->scale; }
 
+void CharacterService::setBalloonObstacles(QList<QRect> screenRects)
+{
+    if (screenRects == d->obstacles)
+        return;
+    d->obstacles = std::move(screenRects);
+    for (const auto &c : d->live()) {
+        if (c->view())
+            c->view()->refresh();
+    }
+}
+
+const QList<QRect> &CharacterService::balloonObstacles() const { return d->obstacles; }
+
 void CharacterService::writeTrace(const QString &character, QLatin1String call, const QJsonObject &fields)
 {
     QJsonObject record = fields;

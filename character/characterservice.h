@@ -1,8 +1,11 @@
 #pragma once
 
+#include "speechtext.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -131,6 +134,12 @@ public:
     void setScreenMapping(QPointF offset, qreal scale);
     QPointF mapToScreen(QPointF design) const;
     qreal screenScale() const;
+
+    // Screen rectangles of the controls a speech balloon should leave uncovered (the main
+    // window's clouds, answer box and counters); the balloon takes the side of its character
+    // that covers the fewest of them.
+    void setBalloonObstacles(QList<QRect> screenRects);
+    const QList<QRect> &balloonObstacles() const;
 
     // Runs every timeline up to the clock's present. The service calls it from its own timer;
     // tests with a manual clock advance the clock and call it.

@@ -16,6 +16,7 @@ struct CharacterService::Private
     bool audio = false;
     QPointF offset{0, 0};
     qreal scale = 1;
+    QList<QRect> obstacles;
     QHash<QString, std::weak_ptr<Character>> characters; // by lower-case name
     QList<AgentConnection *> connections;
     QFile trace;

@@ -51,4 +51,11 @@ SpeechScript parseSpeech(const QString &text)
     return script;
 }
 
+QString literalSpeech(const QString &text)
+{
+    QString out = text;
+    out.replace(u'\\', QStringLiteral("\\\\"));
+    return out;
+}
+
 } // namespace nivra

@@ -26,4 +26,8 @@ struct SpeechScript
 // regard to case; tags we do not act on are dropped so they are never spoken or shown.
 SpeechScript parseSpeech(const QString &text);
 
+// Text a person typed, made safe to join into a Speak: every backslash is spoken as one, so
+// nothing in it can act as a tag.
+QString literalSpeech(const QString &text);
+
 } // namespace nivra
