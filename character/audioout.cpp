@@ -7,10 +7,20 @@
 
 namespace nivra {
 
-bool AudioOut::deviceAvailable() { return !QMediaDevices::defaultAudioOutput().isNull(); }
+namespace {
 
-AudioOut::AudioOut(std::shared_ptr<const Utterance> utterance, QObject *parent)
-    : QObject(parent), m_utterance(std::move(utterance))
+// Half a second queued on the device rides over a busy moment of the window thread.
+constexpr int BufferMs = 500;
+
+} // namespace
+
+bool AudioOut::deviceAvailable()
+{
+    return !QMediaDevices::defaultAudioOutput().isNull();
+}
+
+AudioOut::AudioOut(std::shared_ptr<SpeechJob> job, QObject *parent)
+    : QObject(parent), m_job(std::move(job))
 {
 }
 
@@ -22,29 +32,48 @@ AudioOut::~AudioOut()
 
 bool AudioOut::start()
 {
-    if (m_utterance->samples.empty())
-        return false;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return false;
     QAudioFormat format;
-    format.setSampleRate(m_utterance->sampleRate);
+    format.setSampleRate(m_job->sampleRate());
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format))
         return false;
-    m_buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char *>(m_utterance->samples.data()),
-                                             qsizetype(m_utterance->samples.size() * sizeof(qint16))));
-    m_buffer.open(QIODevice::ReadOnly);
     m_sink = new QAudioSink(device, format, this);
+    m_sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
     connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State) {
         if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError)
             m_failed = true;
     });
-    m_sink->start(&m_buffer);
-    if (m_sink->error() != QAudio::NoError)
+    m_io = m_sink->start();
+    if (!m_io || m_sink->error() != QAudio::NoError)
         m_failed = true;
+    if (!m_failed)
+        pump();
     return !m_failed;
+}
+
+void AudioOut::pump()
+{
+    if (!m_io || m_failed)
+        return;
+    qsizetype room = m_sink->bytesFree() / qsizetype(sizeof(qint16));
+    qint16 chunk[4096];
+    while (room > 0) {
+        const qsizetype n =
+            m_job->readSamples(m_written, chunk, std::min<qsizetype>(room, std::size(chunk)));
+        if (n <= 0)
+            break;
+        const qint64 wrote =
+            m_io->write(reinterpret_cast<const char *>(chunk), n * qsizetype(sizeof(qint16)));
+        if (wrote <= 0)
+            break;
+        m_written += wrote / qint64(sizeof(qint16));
+        room -= wrote / qint64(sizeof(qint16));
+    }
+    m_job->release(m_written);
 }
 
 qint64 AudioOut::positionMs() const

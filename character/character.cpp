@@ -15,29 +15,39 @@ constexpr qint64 BlendMs = 150;
 // The balloon stays a moment after the last word so it can be read.
 constexpr qint64 BalloonLingerMs = 1200;
 constexpr qreal GlideBob = 6;
+// Speech is made this far ahead of where it is played.
+constexpr qint64 SpeechAheadMs = 4000;
 
 } // namespace
 
 struct Character::Action
 {
-    enum Kind { Show, Hide, Play, Speak, MoveTo } kind;
+    enum Kind
+    {
+        Show,
+        Hide,
+        Play,
+        Speak,
+        MoveTo
+    } kind;
     qint64 requested = 0;
     QPointer<AgentConnection> from;
     const Animation *animation = nullptr;
     std::shared_ptr<SpeechJob> job;
-    std::shared_ptr<const Utterance> utterance;
+    std::shared_ptr<bool> cutOff; // set when the speech is stopped: its pending bookmarks die
+    bool started = false;         // the first audio is ready and the timeline runs
     std::unique_ptr<AudioOut> audio;
     QPointF origin, target;
     qint64 start = 0;
     qint64 duration = 0;
-    qint64 spoken = 0;     // speech time reached
+    qint64 spoken = 0; // speech time reached
     qint64 lastNow = 0;
     int nextBookmark = 0;
 };
 
 Character::Character(CharacterService &service, QString name, std::shared_ptr<const Figure> figure)
-    : m_service(&service), m_name(std::move(name)), m_figure(std::move(figure)), m_player(*m_figure),
-      m_seed(qHash(m_name) | 1u)
+    : m_service(&service), m_name(std::move(name)), m_figure(std::move(figure)),
+      m_player(*m_figure), m_seed(qHash(m_name) | 1u)
 {
     m_pose = m_player.rest();
     m_position = service.d->options.startPosition;
@@ -50,16 +60,50 @@ Character::Character(CharacterService &service, QString name, std::shared_ptr<co
 Character::~Character()
 {
     m_view.reset();
+    dropSpeech();
+}
+
+void Character::dropSpeech()
+{
     for (auto &a : m_queue) {
         if (a->job)
             a->job->cancel();
     }
+    if (m_current && m_current->job)
+        m_current->job->cancel();
 }
 
 void Character::detach()
 {
     m_view.reset();
+    dropSpeech();
     m_service = nullptr;
+}
+
+bool Character::balloonShows() const
+{
+    // Without a sound device the balloon is the only way the words reach the learner.
+    return balloonVisible || !(m_service && m_service->d->audio);
+}
+
+void Character::prime(Action &a)
+{
+    if (!a.job || a.job->isStarted())
+        return;
+    if (m_service) {
+        CharacterService *service = m_service;
+        a.job->setOnFirstPiece([service] {
+            QMetaObject::invokeMethod(
+                service, [service] { service->speechReady(); }, Qt::QueuedConnection);
+        });
+    }
+    a.job->want(SpeechAheadMs);
+}
+
+qint64 Character::speechMs() const
+{
+    return m_current && m_current->kind == Action::Speak && m_current->started ? m_current->spoken
+                                                                               : -1;
 }
 
 void Character::setView(std::unique_ptr<CharacterView> view)
@@ -69,7 +113,8 @@ void Character::setView(std::unique_ptr<CharacterView> view)
         m_view->refresh();
 }
 
-void Character::trace(const char *call, std::initializer_list<std::pair<const char *, QJsonValue>> fields)
+void Character::trace(const char *call,
+                      std::initializer_list<std::pair<const char *, QJsonValue>> fields)
 {
     if (!m_service)
         return;
@@ -130,8 +175,11 @@ void Character::hide(AgentConnection *from)
 void Character::play(const QString &animation, AgentConnection *from)
 {
     trace("Play", {{"animation", animation}});
-    auto a = newAction(Action::Play, from);
-    a->animation = m_figure->animation(animation);
+    const Animation *anim = m_figure->animation(animation);
+    // Playing the vanishing animation hides the character, as Hide does.
+    const bool hides = anim && anim == m_figure->animation(QStringLiteral("Hide"));
+    auto a = newAction(hides ? Action::Hide : Action::Play, from);
+    a->animation = anim;
     enqueue(std::move(a));
 }
 
@@ -140,6 +188,10 @@ void Character::speak(const QString &text, AgentConnection *from)
     trace("Speak", {{"text", text}});
     auto a = newAction(Action::Speak, from);
     a->job = SpeechEngine::shared().submit(text, m_figure->voice);
+    a->cutOff = std::make_shared<bool>(false);
+    // Speech that will start at once is made from now; queued speech waits its turn.
+    if (!m_current && m_queue.empty())
+        prime(*a);
     enqueue(std::move(a));
 }
 
@@ -184,12 +236,13 @@ void Character::cut(qint64 now)
         m_visible = false;
     if (a.job)
         a.job->cancel();
+    if (a.cutOff)
+        *a.cutOff = true;
     m_blendFrom = m_pose;
     m_blendStart = now;
     m_current.reset();
     m_freeAt = std::max(m_freeAt, now);
     m_idleSince = now;
-    ++m_serial;
     if (m_balloon.shown)
         m_balloonHideAt = now + BalloonLingerMs;
 }
@@ -231,25 +284,29 @@ void Character::begin(Action &a, qint64 at)
         a.duration = a.animation ? a.animation->duration : 0; // unknown names are skipped
         break;
     case Action::Speak: {
-        a.utterance = a.job->wait();
-        a.duration = a.utterance->durationMs;
-        m_balloon.shown = balloonVisible && m_visible;
-        m_balloon.text = a.utterance->display;
-        m_balloon.words = a.utterance->words;
+        // The balloon shows the whole text at once; the audio follows piece by piece.
+        prime(a);
+        m_balloon.shown = balloonShows() && m_visible;
+        m_balloon.text = a.job->display();
+        m_balloon.words = a.job->words();
         m_balloon.current = -1;
         m_balloonHideAt = -1;
-        if (m_service && m_service->d->audio && m_visible) {
-            a.audio = std::make_unique<AudioOut>(a.utterance);
+        if (m_service && m_service->d->audio && m_visible && SpeechEngine::shared().available()) {
+            a.audio = std::make_unique<AudioOut>(a.job);
             if (!a.audio->start())
                 a.audio.reset();
         }
+        if (!a.audio)
+            a.job->discardAudio();
         break;
     }
     case Action::MoveTo: {
         a.origin = m_position;
         const qreal distance = QLineF(a.origin, a.target).length();
         // Hidden characters jump; visible ones glide at an easy pace.
-        a.duration = m_visible && distance > 0.5 ? qint64(std::clamp(300 + distance * 1.4, 400.0, 2200.0)) : 0;
+        a.duration = m_visible && distance > 0.5
+                         ? qint64(std::clamp(300 + distance * 1.4, 400.0, 2200.0))
+                         : 0;
         break;
     }
     }
@@ -275,26 +332,44 @@ qint64 Character::advance(Action &a, qint64 now)
         return a.start + a.duration;
     }
     case Action::Speak: {
-        // The audio's own position leads where a device plays; otherwise the clock does.
-        const qint64 played = a.audio ? a.audio->positionMs() : -1;
-        a.spoken = played >= 0 ? std::max(a.spoken, played) : a.spoken + (now - a.lastNow);
-        if (!a.audio || played < 0)
-            a.audio.reset();
-        a.lastNow = now;
-        const auto &marks = a.utterance->bookmarks;
-        const quint64 serial = m_serial;
-        while (a.nextBookmark < marks.size() && marks[a.nextBookmark].ms <= a.spoken) {
-            const int n = marks[a.nextBookmark++].n;
-            trace("Bookmark", {{"n", n}});
-            if (a.from)
-                Q_EMIT a.from->bookmark(n);
-            if (serial != m_serial)
-                return -2; // the handler stopped or replaced this speech
+        SpeechJob &job = *a.job;
+        // With a manual clock the voice thread would always lag: wait for it, as a real clock
+        // would in the time the test skips.
+        if (m_service && m_service->d->manualClock)
+            job.waitReady(a.spoken + (now - a.lastNow) + 1);
+        const bool complete = job.isComplete();
+        if (!a.started) {
+            // The timeline starts with the first audio; bookmarks before any word need none.
+            a.lastNow = now;
+            a.started = job.canBegin();
+        } else {
+            // The audio's own position leads where a device plays; otherwise the clock does.
+            if (a.audio)
+                a.audio->pump();
+            const qint64 played = a.audio ? a.audio->positionMs() : -1;
+            a.spoken = played >= 0 ? std::max(a.spoken, played) : a.spoken + (now - a.lastNow);
+            if (a.audio && played < 0) {
+                a.audio.reset();
+                job.discardAudio();
+            }
+            a.lastNow = now;
+            // Where the voice thread has not kept up, the timeline waits for it.
+            if (!complete)
+                a.spoken = std::min(a.spoken, job.readyMs());
         }
-        m_balloon.current = a.utterance->wordAt(a.spoken);
-        if (a.spoken < a.duration)
+        job.want(a.spoken + SpeechAheadMs);
+        const QList<Utterance::Bookmark> marks = job.bookmarksUpTo(a.nextBookmark, a.spoken);
+        a.nextBookmark += int(marks.size());
+        for (const Utterance::Bookmark &mark : marks) {
+            // Raised after the queue has been carried forward, never inside it, so a handler may
+            // run a nested event loop while speech, balloon and later bookmarks go on.
+            if (m_service)
+                m_service->postBookmark(*this, a.from, mark.n, a.cutOff);
+        }
+        m_balloon.current = a.started ? job.wordAt(a.spoken) : -1;
+        if (!a.started || !complete || a.spoken < job.readyMs())
             return -1;
-        return now - (a.spoken - a.duration);
+        return now - (a.spoken - job.readyMs());
     }
     }
     return -1;
@@ -315,13 +390,9 @@ void Character::process(qint64 now)
                 break;
             m_current = std::move(m_queue.front());
             m_queue.pop_front();
-            ++m_serial;
             begin(*m_current, std::max(m_freeAt, m_current->requested));
         }
-        const quint64 serial = m_serial;
         const qint64 endedAt = advance(*m_current, now);
-        if (serial != m_serial || endedAt == -2)
-            continue; // a bookmark handler changed the queue; carry on with what is there now
         if (endedAt < 0)
             break;
         end(*m_current);
@@ -329,7 +400,11 @@ void Character::process(qint64 now)
         m_freeAt = endedAt;
         m_idleSince = endedAt;
     }
-    if (m_balloonHideAt >= 0 && now >= m_balloonHideAt && !(m_current && m_current->kind == Action::Speak)) {
+    // The next speech is made while this action runs, so it starts without a gap.
+    if (m_current && !m_queue.empty() && m_queue.front()->kind == Action::Speak)
+        prime(*m_queue.front());
+    if (m_balloonHideAt >= 0 && now >= m_balloonHideAt &&
+        !(m_current && m_current->kind == Action::Speak)) {
         m_balloon.shown = false;
         m_balloonHideAt = -1;
     }
@@ -350,7 +425,8 @@ void Character::compose(qint64 now)
         idleOverlays = false;
     } else if (m_current && m_current->kind == Action::Speak) {
         pose = loop(QStringLiteral("Speaking"), now - m_current->start);
-        const Mouth shape = m_current->utterance->mouthAt(m_current->spoken);
+        const Mouth shape =
+            m_current->started ? m_current->job->mouthAt(m_current->spoken) : Mouth::Rest;
         int member = m_figure->member(m_mouthSet, QLatin1String(mouthPartId(shape)));
         if (member < 0 && shape != Mouth::Rest)
             member = m_figure->member(m_mouthSet, QStringLiteral("mouth.open"));
@@ -358,13 +434,15 @@ void Character::compose(qint64 now)
             pose.shown[m_mouthSet] = member;
     } else if (m_current && m_current->kind == Action::MoveTo) {
         pose = loop(QStringLiteral("Move"), now - m_current->start);
-        const qreal f = m_current->duration > 0 ? qreal(now - m_current->start) / m_current->duration : 1;
+        const qreal f =
+            m_current->duration > 0 ? qreal(now - m_current->start) / m_current->duration : 1;
         bob = QPointF(0, -GlideBob * std::sin(M_PI * std::clamp<qreal>(f, 0, 1)));
     } else if (m_current) {
         pose = m_player.rest();
     } else {
         pose = loop(QStringLiteral("Breathe"), now - m_idleSince);
-        if (const Animation *look = m_figure->animation(QStringLiteral("LookAround")); look && now >= m_lookAt) {
+        if (const Animation *look = m_figure->animation(QStringLiteral("LookAround"));
+            look && now >= m_lookAt) {
             if (now - m_lookAt < look->duration)
                 m_player.overlay(pose, *look, now - m_lookAt);
             else
@@ -372,7 +450,8 @@ void Character::compose(qint64 now)
         }
     }
     if (idleOverlays) {
-        if (const Animation *blink = m_figure->animation(QStringLiteral("Blink")); blink && now >= m_blinkAt) {
+        if (const Animation *blink = m_figure->animation(QStringLiteral("Blink"));
+            blink && now >= m_blinkAt) {
             if (now - m_blinkAt < blink->duration)
                 m_player.overlay(pose, *blink, now - m_blinkAt);
             else

@@ -72,7 +72,13 @@ public:
     const Pose &pose() const { return m_pose; }
     const BalloonState &balloon() const { return m_balloon; }
 
+    // How far the current speech has got in its audio, in ms; -1 when not speaking or while
+    // its first audio is still being made.
+    qint64 speechMs() const;
+
     bool balloonVisible = true;
+    // Whether speech shows in the balloon: when set visible, and always without a sound device.
+    bool balloonShows() const;
     quint32 balloonStyle = 0;
 
     void setView(std::unique_ptr<CharacterView> view);
@@ -83,6 +89,9 @@ public:
 private:
     struct Action;
     void enqueue(std::unique_ptr<Action> action);
+    // Starts making a speech's audio and has the service woken when the first piece is ready.
+    void prime(Action &a);
+    void dropSpeech();
     AgentConnection *sender(AgentConnection *from) const;
     std::unique_ptr<Action> newAction(int kind, AgentConnection *from) const;
     void begin(Action &a, qint64 at);
@@ -101,7 +110,6 @@ private:
     PosePlayer m_player;
     std::deque<std::unique_ptr<Action>> m_queue;
     std::unique_ptr<Action> m_current;
-    quint64 m_serial = 0; // rises whenever the current action is cut or replaced
     qint64 m_freeAt = 0;
     qint64 m_now = 0;
 

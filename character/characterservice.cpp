@@ -95,7 +95,7 @@ quint32 CharacterHandle::balloonStyle() const { return m_character ? m_character
 
 QString CharacterHandle::balloonText() const
 {
-    if (!m_character || !m_character->balloonVisible)
+    if (!m_character || !m_character->balloonShows())
         return {};
     const BalloonState &b = m_character->balloon();
     if (!b.shown || b.current < 0 || b.current >= b.words.size())
@@ -103,6 +103,8 @@ QString CharacterHandle::balloonText() const
     const Utterance::Word &w = b.words[b.current];
     return b.text.left(w.start + w.length);
 }
+
+qint64 CharacterHandle::speechMs() const { return m_character ? m_character->speechMs() : -1; }
 
 QPoint CharacterHandle::position() const { return m_character ? m_character->position() : QPoint(); }
 
@@ -193,6 +195,7 @@ CharacterService::CharacterService(Clock &clock, Options options, QObject *paren
                          qPrintable(d->options.traceFile), qPrintable(d->trace.errorString()));
     }
     d->audio = !d->options.silent && AudioOut::deviceAvailable();
+    d->manualClock = dynamic_cast<ManualClock *>(&d->clock) != nullptr;
     d->timer.setTimerType(Qt::PreciseTimer);
     connect(&d->timer, &QTimer::timeout, this, &CharacterService::tick);
 }
@@ -290,13 +293,39 @@ void CharacterService::tick()
 
 void CharacterService::process()
 {
-    if (d->processing)
-        return;
-    d->processing = true;
-    const qint64 now = d->clock.elapsedMs();
-    for (const auto &c : d->live())
-        c->process(now);
-    d->processing = false;
+    if (!d->processing) {
+        d->processing = true;
+        const qint64 now = d->clock.elapsedMs();
+        for (const auto &c : d->live())
+            c->process(now);
+        d->processing = false;
+    }
+    deliverBookmarks();
+}
+
+void CharacterService::postBookmark(Character &character, AgentConnection *to, int n, std::shared_ptr<bool> cutOff)
+{
+    d->bookmarks.push_back({character.name(), to, n, std::move(cutOff)});
+}
+
+void CharacterService::deliverBookmarks()
+{
+    // One at a time from the front: a handler's nested event loop delivers the later ones.
+    while (!d->bookmarks.empty()) {
+        const PendingBookmark b = std::move(d->bookmarks.front());
+        d->bookmarks.pop_front();
+        if (b.cutOff && *b.cutOff)
+            continue;
+        writeTrace(b.character, QLatin1String("Bookmark"), QJsonObject{{QStringLiteral("n"), b.n}});
+        if (b.to)
+            Q_EMIT b.to->bookmark(b.n);
+    }
+}
+
+void CharacterService::speechReady()
+{
+    process();
+    wake();
 }
 
 qint64 CharacterService::runUntilIdle(qint64 maxMs)

@@ -51,6 +51,9 @@ public:
     // The words the balloon shows as said so far, up to the one being said ("" while the
     // balloon is hidden or set invisible).
     QString balloonText() const;
+    // How far the current speech has got in its audio, in ms (-1 when not speaking, or while
+    // its first audio is still being made).
+    qint64 speechMs() const;
 
     // Where the character stands or is gliding to, in design-layout pixels.
     QPoint position() const;
@@ -159,6 +162,11 @@ private:
     void characterDoubleClicked(Character &character);
     // A request arrived: make sure the timer runs.
     void wake();
+    // Queues Bookmark(n) for the connection; raised by process() after every queue has moved.
+    void postBookmark(Character &character, AgentConnection *to, int n, std::shared_ptr<bool> cutOff);
+    void deliverBookmarks();
+    // The voice thread made the first audio of a speech: start it now, not at the next tick.
+    void speechReady();
     void tick();
     struct Private;
     std::unique_ptr<Private> d;

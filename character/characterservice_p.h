@@ -5,15 +5,29 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 
+#include <deque>
+
 namespace nivra {
+
+// A bookmark reached in speech, waiting to be raised once the queues have been carried on.
+struct PendingBookmark
+{
+    QString character;
+    QPointer<AgentConnection> to;
+    int n = 0;
+    std::shared_ptr<bool> cutOff; // the speech was stopped before it was raised
+};
 
 struct CharacterService::Private
 {
     Clock &clock;
     Options options;
     bool audio = false;
+    // Time only moves when a test moves it: speech is then made as fast as time is asked for.
+    bool manualClock = false;
     QPointF offset{0, 0};
     qreal scale = 1;
     QList<QRect> obstacles;
@@ -22,6 +36,7 @@ struct CharacterService::Private
     QFile trace;
     QTimer timer;
     bool processing = false;
+    std::deque<PendingBookmark> bookmarks;
 
     Private(Clock &c, Options o) : clock(c), options(std::move(o)) {}
     QList<std::shared_ptr<Character>> live() const;

@@ -2,8 +2,9 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <algorithm>
 #include <cstring>
-#include <deque>
+#include <limits>
 #include <thread>
 
 namespace nivra {
@@ -46,28 +47,6 @@ Mouth Utterance::mouthAt(qint64 ms) const
     return shape;
 }
 
-bool SpeechJob::isReady() const
-{
-    std::lock_guard lock(m_mutex);
-    return bool(m_result);
-}
-
-std::shared_ptr<const Utterance> SpeechJob::wait()
-{
-    std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return bool(m_result); });
-    return m_result;
-}
-
-void SpeechJob::finish(std::shared_ptr<const Utterance> u)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_result = std::move(u);
-    }
-    m_done.notify_all();
-}
-
 namespace {
 
 // Mouth shapes are held at least this long so they read on screen.
@@ -77,7 +56,7 @@ struct Collector
 {
     std::vector<qint16> *samples = nullptr;
     const SpeechJob *job = nullptr;
-    QList<std::pair<qint64, int>> words;       // ms, character position
+    QList<std::pair<qint64, int>> words;      // ms, character position
     QList<std::pair<qint64, Mouth>> phonemes; // ms, shape
 };
 thread_local Collector *g_collector = nullptr;
@@ -136,15 +115,14 @@ QList<Token> tokens(const QString &text)
     return out;
 }
 
-// Gives every word of a piece a start time: from the engine's word events where it sent
-// one, spread between its neighbours where it skipped a short word.
-void placeWords(const SpeechPiece &piece, qint64 offset, qint64 duration,
-                const QList<std::pair<qint64, int>> &events, Utterance &u)
+// Gives every word of a piece a start time within it: from the engine's word events where it
+// sent one, spread between its neighbours where it skipped a short word.
+QList<qint64> wordTimes(const QList<Token> &words, qint64 duration,
+                        const QList<std::pair<qint64, int>> &events)
 {
-    const QList<Token> words = tokens(piece.text);
-    if (words.isEmpty())
-        return;
     QList<qint64> times(words.size(), -1);
+    if (words.isEmpty())
+        return times;
     for (const auto &[ms, pos] : events) {
         for (qsizetype w = 0; w < words.size(); ++w) {
             if (pos < words[w].start + words[w].length) {
@@ -168,37 +146,258 @@ void placeWords(const SpeechPiece &piece, qint64 offset, qint64 duration,
         for (qsizetype k = w; k < next; ++k)
             times[k] = begin + (end - begin) * (k - w + 1) / gaps;
     }
-    for (qsizetype w = 0; w < words.size(); ++w) {
-        const qint64 t = std::clamp<qint64>(times[w], 0, duration);
-        const qint64 previous = u.words.isEmpty() ? 0 : u.words.last().ms;
-        u.words.append({std::max(offset + t, previous), piece.displayStart + words[w].start, words[w].length});
-    }
+    for (qint64 &t : times)
+        t = std::clamp<qint64>(t, 0, duration);
+    return times;
 }
 
-void addMouth(Utterance &u, qint64 ms, Mouth shape)
+void addMouth(QList<Utterance::MouthShape> &mouth, qint64 ms, Mouth shape)
 {
-    if (!u.mouth.isEmpty()) {
-        if (u.mouth.last().shape == shape)
+    if (!mouth.isEmpty()) {
+        if (mouth.last().shape == shape)
             return;
-        if (ms < u.mouth.last().ms + MinMouthMs) {
+        if (ms < mouth.last().ms + MinMouthMs) {
             // Too soon to change again: a closing to rest still lands once the hold is over.
             if (shape != Mouth::Rest)
                 return;
-            ms = u.mouth.last().ms + MinMouthMs;
+            ms = mouth.last().ms + MinMouthMs;
         }
     }
-    u.mouth.append({ms, shape});
+    mouth.append({ms, shape});
 }
 
+Mouth shapeAt(const QList<Utterance::MouthShape> &mouth, qint64 ms)
+{
+    const auto it =
+        std::upper_bound(mouth.begin(), mouth.end(), ms,
+                         [](qint64 t, const Utterance::MouthShape &m) { return t < m.ms; });
+    return it == mouth.begin() ? Mouth::Rest : std::prev(it)->shape;
+}
+
+// The first piece is kept short so speech starts at once; later ones may run longer.
+constexpr int FirstPieceChars = 120;
+constexpr int PieceChars = 400;
+
+bool endsSentence(const QString &text, qsizetype i)
+{
+    const QChar c = text[i];
+    const bool stop = c == u'.' || c == u'!' || c == u'?' || c == u';' || c == u':' || c == u'\n';
+    return stop && (i + 1 == text.size() || text[i + 1].isSpace());
+}
+
+// Cuts what is said into pieces the voice thread makes one at a time: at the last sentence
+// end within the limit, else at the last blank, else (one endless word) at the limit.
+void splitSay(const SpeechPiece &say, bool first, std::vector<SpeechPiece> &out)
+{
+    const QString &text = say.text;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype limit = first ? FirstPieceChars : PieceChars;
+        first = false;
+        qsizetype cut = text.size();
+        if (text.size() - pos > limit) {
+            qsizetype sentence = -1, blank = -1;
+            for (qsizetype i = pos; i < pos + limit; ++i) {
+                if (endsSentence(text, i))
+                    sentence = i + 1;
+                else if (text[i].isSpace() && i > pos)
+                    blank = i;
+            }
+            cut = sentence > pos ? sentence : blank > pos ? blank : pos + limit;
+        }
+        SpeechPiece piece = say;
+        piece.text = text.mid(pos, cut - pos);
+        piece.displayStart = say.displayStart + int(pos);
+        out.push_back(piece);
+        pos = cut;
+    }
+}
+
+std::atomic<qint64> g_heldSamples{0};
+
 } // namespace
+
+// ---- SpeechJob -------------------------------------------------------------------------
+
+SpeechJob::SpeechJob(SpeechEngine &engine, const QString &text, FigureVoice voice)
+    : m_engine(engine), m_voice(std::move(voice)), m_sampleRate(engine.sampleRate())
+{
+    const SpeechScript script = parseSpeech(text);
+    m_display = script.display;
+    std::vector<SpeechPiece> cut;
+    bool first = true;
+    for (const SpeechPiece &piece : script.pieces) {
+        if (piece.kind == SpeechPiece::Say) {
+            splitSay(piece, first, cut);
+            first = false;
+        } else {
+            cut.push_back(piece);
+        }
+    }
+    for (const SpeechPiece &piece : cut) {
+        Piece p{piece, int(m_words.size()), 0};
+        if (piece.kind == SpeechPiece::Say) {
+            for (const Token &t : tokens(piece.text))
+                m_words.append({0, piece.displayStart + t.start, t.length});
+            p.wordCount = int(m_words.size()) - p.firstWord;
+        }
+        m_pieces.push_back(std::move(p));
+    }
+    // Bookmarks before anything is said stand at the very start: known before any synthesis.
+    while (m_nextPiece < m_pieces.size() && m_pieces[m_nextPiece].piece.kind == SpeechPiece::Mark)
+        m_bookmarks.append({0, m_pieces[m_nextPiece++].piece.value});
+    if (m_nextPiece == m_pieces.size())
+        m_complete = true;
+}
+
+SpeechJob::~SpeechJob()
+{
+    qint64 held = 0;
+    for (const Block &b : m_blocks)
+        held += qint64(b.samples.size());
+    g_heldSamples -= held;
+}
+
+bool SpeechJob::needsWork() const
+{
+    return !isCancelled() && !isComplete() && readyMs() < m_wanted.load();
+}
+
+void SpeechJob::want(qint64 ms)
+{
+    ms = std::max<qint64>(ms, 1);
+    if (ms <= m_wanted.load())
+        return;
+    m_wanted.store(ms);
+    if (needsWork())
+        m_engine.wake(shared_from_this());
+}
+
+int SpeechJob::wordAt(qint64 ms) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = std::upper_bound(m_wordMs.begin(), m_wordMs.end(), ms);
+    return int(it - m_wordMs.begin()) - 1;
+}
+
+Mouth SpeechJob::mouthAt(qint64 ms) const
+{
+    std::lock_guard lock(m_mutex);
+    return shapeAt(m_mouth, ms);
+}
+
+QList<Utterance::Bookmark> SpeechJob::bookmarksUpTo(int index, qint64 ms) const
+{
+    std::lock_guard lock(m_mutex);
+    QList<Utterance::Bookmark> out;
+    for (qsizetype i = index; i < m_bookmarks.size() && m_bookmarks[i].ms <= ms; ++i)
+        out.append(m_bookmarks[i]);
+    return out;
+}
+
+qsizetype SpeechJob::readSamples(qint64 from, qint16 *out, qsizetype max) const
+{
+    std::lock_guard lock(m_mutex);
+    qsizetype copied = 0;
+    for (const Block &b : m_blocks) {
+        const qint64 end = b.first + qint64(b.samples.size());
+        if (end <= from)
+            continue;
+        if (b.first > from + copied)
+            break;
+        const qint64 offset = from + copied - b.first;
+        const qsizetype n = std::min<qsizetype>(max - copied, qsizetype(end - (from + copied)));
+        std::copy_n(b.samples.data() + offset, n, out + copied);
+        copied += n;
+        if (copied == max)
+            break;
+    }
+    return copied;
+}
+
+void SpeechJob::release(qint64 before)
+{
+    std::lock_guard lock(m_mutex);
+    m_releasedBefore = std::max(m_releasedBefore, before);
+    while (!m_blocks.empty() &&
+           m_blocks.front().first + qint64(m_blocks.front().samples.size()) <= m_releasedBefore) {
+        g_heldSamples -= qint64(m_blocks.front().samples.size());
+        m_blocks.pop_front();
+    }
+}
+
+void SpeechJob::discardAudio()
+{
+    m_discard = true;
+    release(std::numeric_limits<qint64>::max());
+}
+
+void SpeechJob::setOnFirstPiece(std::function<void()> callback)
+{
+    std::lock_guard lock(m_mutex);
+    m_onFirstPiece = std::move(callback);
+}
+
+void SpeechJob::waitReady(qint64 ms)
+{
+    want(ms);
+    std::unique_lock lock(m_mutex);
+    m_progress.wait(lock, [&] { return isComplete() || isCancelled() || readyMs() >= ms; });
+}
+
+std::shared_ptr<const Utterance> SpeechJob::wait()
+{
+    waitReady(std::numeric_limits<qint64>::max());
+    auto u = std::make_shared<Utterance>();
+    std::lock_guard lock(m_mutex);
+    u->sampleRate = m_sampleRate;
+    u->display = m_display;
+    u->words = m_words;
+    for (qsizetype i = 0; i < u->words.size() && i < qsizetype(m_wordMs.size()); ++i)
+        u->words[i].ms = m_wordMs[size_t(i)];
+    u->bookmarks = m_bookmarks;
+    u->mouth = m_mouth;
+    u->durationMs = readyMs();
+    for (const Block &b : m_blocks)
+        u->samples.insert(u->samples.end(), b.samples.begin(), b.samples.end());
+    return u;
+}
+
+void SpeechJob::cancel()
+{
+    m_cancelled = true;
+    std::lock_guard lock(m_mutex);
+    m_onFirstPiece = nullptr;
+    m_progress.notify_all();
+}
+
+// ---- SpeechEngine ----------------------------------------------------------------------
 
 struct SpeechEngine::Worker
 {
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::shared_ptr<SpeechJob>> jobs;
+    std::deque<std::weak_ptr<SpeechJob>> jobs; // texts being spoken, oldest first
     bool quit = false;
+
+    // The oldest job that wants more audio; forgets finished ones. Called under the lock.
+    std::shared_ptr<SpeechJob> next()
+    {
+        for (auto it = jobs.begin(); it != jobs.end();) {
+            std::shared_ptr<SpeechJob> job = it->lock();
+            if (!job || job->isCancelled() || job->isComplete()) {
+                if (job)
+                    job->m_registered = false;
+                it = jobs.erase(it);
+                continue;
+            }
+            if (job->needsWork())
+                return job;
+            ++it;
+        }
+        return {};
+    }
 };
 
 SpeechEngine &SpeechEngine::shared()
@@ -207,15 +406,23 @@ SpeechEngine &SpeechEngine::shared()
     return engine;
 }
 
+qint64 SpeechEngine::heldSamples()
+{
+    return g_heldSamples.load();
+}
+
 SpeechEngine::SpeechEngine() : m_worker(std::make_unique<Worker>())
 {
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
-                                       espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
+    const int rate =
+        espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
+                          espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
     if (rate > 0) {
         m_sampleRate = rate;
         espeak_SetSynthCallback(onSynth);
     } else {
-        std::fprintf(stderr, "Nivra Math: the speech engine espeak-ng did not start; characters speak silently\n");
+        std::fprintf(
+            stderr,
+            "Nivra Math: the speech engine espeak-ng did not start; characters speak silently\n");
     }
     m_worker->thread = std::thread([this] { run(); });
 }
@@ -225,8 +432,10 @@ SpeechEngine::~SpeechEngine()
     {
         std::lock_guard lock(m_worker->mutex);
         m_worker->quit = true;
-        for (auto &job : m_worker->jobs)
-            job->cancel();
+        for (auto &weak : m_worker->jobs) {
+            if (auto job = weak.lock())
+                job->m_cancelled = true;
+        }
     }
     m_worker->wake.notify_all();
     m_worker->thread.join();
@@ -236,13 +445,19 @@ SpeechEngine::~SpeechEngine()
 
 std::shared_ptr<SpeechJob> SpeechEngine::submit(const QString &text, const FigureVoice &voice)
 {
-    auto job = std::make_shared<SpeechJob>(text, voice);
+    return std::make_shared<SpeechJob>(*this, text, voice);
+}
+
+void SpeechEngine::wake(const std::shared_ptr<SpeechJob> &job)
+{
     {
         std::lock_guard lock(m_worker->mutex);
-        m_worker->jobs.push_back(job);
+        if (!job->m_registered) {
+            job->m_registered = true;
+            m_worker->jobs.push_back(job);
+        }
     }
     m_worker->wake.notify_one();
-    return job;
 }
 
 void SpeechEngine::run()
@@ -251,35 +466,37 @@ void SpeechEngine::run()
         std::shared_ptr<SpeechJob> job;
         {
             std::unique_lock lock(m_worker->mutex);
-            m_worker->wake.wait(lock, [this] { return m_worker->quit || !m_worker->jobs.empty(); });
-            if (m_worker->jobs.empty())
+            m_worker->wake.wait(lock, [&] {
+                if (m_worker->quit)
+                    return true;
+                job = m_worker->next();
+                return bool(job);
+            });
+            if (m_worker->quit)
                 return;
-            job = std::move(m_worker->jobs.front());
-            m_worker->jobs.pop_front();
         }
-        job->finish(synthesise(*job));
+        makeNextPiece(*job);
     }
 }
 
-qint64 SpeechEngine::synthesiseSegment(const SpeechPiece &piece, const FigureVoice &voice, const SpeechJob &job,
-                                       Utterance &u)
+void SpeechEngine::synthesiseSay(const SpeechJob::Piece &p, const FigureVoice &voice,
+                                 const SpeechJob &job, std::vector<qint16> &samples,
+                                 qint64 &silentMs, QList<std::pair<qint64, int>> &words,
+                                 QList<std::pair<qint64, Mouth>> &mouth)
 {
-    const qint64 offset = qint64(u.samples.size()) * 1000 / u.sampleRate;
+    const SpeechPiece &piece = p.piece;
     const int wordsPerMinute = piece.rate > 0 ? piece.rate : voice.rate;
-    if (m_sampleRate <= 0 || job.isCancelled()) {
+    if (m_sampleRate <= 0) {
         // No engine: the words still take their time so bookmarks and the balloon behave.
-        const QList<Token> words = tokens(piece.text);
+        const QList<Token> tokenList = tokens(piece.text);
         const qint64 perWord = 60000 / std::clamp(wordsPerMinute, 20, 500);
-        const qint64 duration = perWord * words.size();
-        QList<std::pair<qint64, int>> events;
-        for (qsizetype w = 0; w < words.size(); ++w) {
-            events.append({perWord * w, words[w].start});
-            addMouth(u, offset + perWord * w, Mouth::Open);
-            addMouth(u, offset + perWord * w + perWord / 2, Mouth::Closed);
+        for (qsizetype w = 0; w < tokenList.size(); ++w) {
+            words.append({perWord * w, tokenList[w].start});
+            mouth.append({perWord * w, Mouth::Open});
+            mouth.append({perWord * w + perWord / 2, Mouth::Closed});
         }
-        placeWords(piece, offset, duration, events, u);
-        u.samples.resize(u.samples.size() + size_t(duration * u.sampleRate / 1000), 0);
-        return duration;
+        silentMs = perWord * tokenList.size();
+        return;
     }
     if (voice.espeak != m_voiceName) {
         const QByteArray name = voice.espeak.toUtf8();
@@ -287,54 +504,104 @@ qint64 SpeechEngine::synthesiseSegment(const SpeechPiece &piece, const FigureVoi
             espeak_SetVoiceByName("en-us");
         m_voiceName = voice.espeak;
     }
-    espeak_SetParameter(espeakRATE, std::clamp(wordsPerMinute, int(espeakRATE_MINIMUM), int(espeakRATE_MAXIMUM)), 0);
+    espeak_SetParameter(
+        espeakRATE, std::clamp(wordsPerMinute, int(espeakRATE_MINIMUM), int(espeakRATE_MAXIMUM)),
+        0);
     // Below the engine's slowest rate the extra time goes into the gaps between words.
-    const int gap = wordsPerMinute < espeakRATE_MINIMUM ? (60000 / wordsPerMinute - 60000 / espeakRATE_MINIMUM) / 10 : 0;
+    const int gap = wordsPerMinute < espeakRATE_MINIMUM
+                        ? (60000 / wordsPerMinute - 60000 / espeakRATE_MINIMUM) / 10
+                        : 0;
     espeak_SetParameter(espeakWORDGAP, gap, 0);
     espeak_SetParameter(espeakPITCH, std::clamp(voice.pitch, 0, 99), 0);
     espeak_SetParameter(espeakRANGE, std::clamp(voice.range, 0, 99), 0);
 
     Collector collector;
-    collector.samples = &u.samples;
+    collector.samples = &samples;
     collector.job = &job;
     g_collector = &collector;
-    const QByteArray utf8 = piece.text.toUtf8();
-    espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    // Control characters would reach the engine as its own embedded commands.
+    QString said = piece.text;
+    for (QChar &c : said) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    const QByteArray utf8 = said.toUtf8();
+    espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                 nullptr, nullptr);
     g_collector = nullptr;
-    const qint64 duration = qint64(u.samples.size()) * 1000 / u.sampleRate - offset;
-    placeWords(piece, offset, duration, collector.words, u);
-    for (const auto &[ms, shape] : collector.phonemes)
-        addMouth(u, offset + std::clamp<qint64>(ms, 0, duration), shape);
-    addMouth(u, offset + duration, Mouth::Rest);
-    return duration;
+    words = std::move(collector.words);
+    mouth = std::move(collector.phonemes);
 }
 
-std::shared_ptr<Utterance> SpeechEngine::synthesise(const SpeechJob &job)
+bool SpeechEngine::makeNextPiece(SpeechJob &job)
 {
-    auto u = std::make_shared<Utterance>();
-    u->sampleRate = m_sampleRate > 0 ? m_sampleRate : 22050;
-    const SpeechScript script = parseSpeech(job.text);
-    u->display = script.display;
-    for (const SpeechPiece &piece : script.pieces) {
-        const qint64 now = qint64(u->samples.size()) * 1000 / u->sampleRate;
-        switch (piece.kind) {
-        case SpeechPiece::Mark:
-            // Exactly at the join of two pieces, so no engine quirk can lose one.
-            u->bookmarks.append({now, piece.value});
-            break;
-        case SpeechPiece::Pause:
-            u->samples.resize(u->samples.size() + size_t(qint64(piece.value) * u->sampleRate / 1000), 0);
-            addMouth(*u, now, Mouth::Rest);
-            break;
-        case SpeechPiece::Say:
-            synthesiseSegment(piece, job.voice, job, *u);
-            break;
-        }
+    SpeechJob::Piece p;
+    qint64 startSample = 0;
+    {
+        std::lock_guard lock(job.m_mutex);
+        if (job.m_nextPiece >= job.m_pieces.size())
+            return false;
+        p = job.m_pieces[job.m_nextPiece];
+        startSample = job.m_totalSamples;
     }
-    u->durationMs = qint64(u->samples.size()) * 1000 / u->sampleRate;
-    if (m_sampleRate <= 0)
-        u->samples.clear();
-    return u;
+    const int rate = sampleRate();
+    std::vector<qint16> samples;
+    qint64 silentMs = 0;
+    QList<std::pair<qint64, int>> words;
+    QList<std::pair<qint64, Mouth>> mouth;
+    switch (p.piece.kind) {
+    case SpeechPiece::Mark:
+        break;
+    case SpeechPiece::Pause:
+        silentMs = p.piece.value;
+        break;
+    case SpeechPiece::Say:
+        synthesiseSay(p, job.m_voice, job, samples, silentMs, words, mouth);
+        break;
+    }
+    if (job.isCancelled())
+        return false;
+    const qint64 count = samples.empty() ? silentMs * rate / 1000 : qint64(samples.size());
+    const qint64 offsetMs = startSample * 1000 / rate;
+    const qint64 durationMs = count * 1000 / rate;
+
+    {
+        std::lock_guard lock(job.m_mutex);
+        if (p.piece.kind == SpeechPiece::Mark) {
+            // Exactly at the join of two pieces, so no engine quirk can lose one.
+            job.m_bookmarks.append({offsetMs, p.piece.value});
+        } else if (p.piece.kind == SpeechPiece::Pause) {
+            addMouth(job.m_mouth, offsetMs, Mouth::Rest);
+        } else {
+            QList<Token> list;
+            for (int w = 0; w < p.wordCount; ++w) {
+                const Utterance::Word &word = job.m_words[p.firstWord + w];
+                list.append({word.start - p.piece.displayStart, word.length});
+            }
+            const QList<qint64> times = wordTimes(list, durationMs, words);
+            for (const qint64 t : times) {
+                const qint64 previous = job.m_wordMs.empty() ? 0 : job.m_wordMs.back();
+                job.m_wordMs.push_back(std::max(offsetMs + t, previous));
+            }
+            for (const auto &[ms, shape] : mouth)
+                addMouth(job.m_mouth, offsetMs + std::clamp<qint64>(ms, 0, durationMs), shape);
+            addMouth(job.m_mouth, offsetMs + durationMs, Mouth::Rest);
+        }
+        if (!samples.empty() && !job.m_discard) {
+            g_heldSamples += qint64(samples.size());
+            job.m_blocks.push_back({startSample, std::move(samples)});
+        }
+        job.m_totalSamples += count;
+        ++job.m_nextPiece;
+        job.m_readyMs = job.m_totalSamples * 1000 / rate;
+        if (job.m_nextPiece == job.m_pieces.size())
+            job.m_complete = true;
+        // Under the lock, so a callback cleared on the window thread is never called later.
+        if (job.m_onFirstPiece && job.canBegin())
+            std::exchange(job.m_onFirstPiece, nullptr)();
+        job.m_progress.notify_all();
+    }
+    return true;
 }
 
 } // namespace nivra

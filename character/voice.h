@@ -5,22 +5,33 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace nivra {
 
-enum class Mouth : quint8 { Rest, Closed, Open, Wide, Round, Teeth };
+enum class Mouth : quint8
+{
+    Rest,
+    Closed,
+    Open,
+    Wide,
+    Round,
+    Teeth
+};
 const char *mouthPartId(Mouth m);
 
-// One Speak text made ready to play: its audio and, on the same time axis, the words,
-// the bookmarks and the mouth shapes.
+// A whole Speak text made at once: its audio and, on the same time axis, the words, the
+// bookmarks and the mouth shapes.
 struct Utterance
 {
     struct Word
     {
         qint64 ms;
-        int start;  // in display
+        int start; // in display
         int length;
     };
     struct Bookmark
@@ -46,47 +57,127 @@ struct Utterance
     Mouth mouthAt(qint64 ms) const;
 };
 
-// A request to the speech engine; the synthesising thread fills it in.
-class SpeechJob
+class SpeechEngine;
+
+// One Speak text, made ready to play a piece at a time (a sentence, or a clause of a long one)
+// on the voice thread, a little ahead of where it is played. The text, its words and where
+// they stand in the balloon are known at once; audio, word times, bookmark times and mouth
+// shapes arrive piece by piece. Played audio is let go, so a long text costs little memory.
+class SpeechJob : public std::enable_shared_from_this<SpeechJob>
 {
 public:
-    SpeechJob(QString text, FigureVoice voice) : text(std::move(text)), voice(std::move(voice)) {}
-    const QString text;
-    const FigureVoice voice;
+    SpeechJob(SpeechEngine &engine, const QString &text, FigureVoice voice);
+    ~SpeechJob();
+    SpeechJob(const SpeechJob &) = delete;
+    SpeechJob &operator=(const SpeechJob &) = delete;
 
-    bool isReady() const;
-    // Blocks until the utterance is made (synthesis runs several hundred times real time).
+    const QString &display() const { return m_display; }
+    // Every word's place in display (ms is filled in by wordAt's timing, not here).
+    const QList<Utterance::Word> &words() const { return m_words; }
+    int sampleRate() const { return m_sampleRate; }
+
+    // Asks for audio up to ms to be made (the first piece at least); the voice thread makes
+    // pieces until it is. Never blocks.
+    void want(qint64 ms);
+    bool isStarted() const { return m_wanted.load() > 0; }
+    // Audio made so far, in ms; the whole length once complete.
+    qint64 readyMs() const { return m_readyMs.load(); }
+    bool isComplete() const { return m_complete.load(); }
+    // Whether the first piece is made (or nothing needs making), so playing can begin.
+    bool canBegin() const { return isComplete() || readyMs() > 0; }
+
+    int wordAt(qint64 ms) const;
+    Mouth mouthAt(qint64 ms) const;
+    // Bookmarks from the index-th on whose time is known and at most ms.
+    QList<Utterance::Bookmark> bookmarksUpTo(int index, qint64 ms) const;
+
+    // Copies up to max samples starting at sample index from; returns how many.
+    qsizetype readSamples(qint64 from, qint16 *out, qsizetype max) const;
+    // Nobody will read samples before this index again: they are let go.
+    void release(qint64 before);
+    // Keep no audio at all (nobody plays it); timing is still made.
+    void discardAudio();
+
+    // Called on the voice thread once the first piece is ready; cleared with nullptr.
+    void setOnFirstPiece(std::function<void()> callback);
+
+    // Makes the whole text and returns it as one utterance (tests and measurements).
     std::shared_ptr<const Utterance> wait();
-    // Abandons a job nobody will play: a synthesis in progress stops at its next block.
-    void cancel() { m_cancelled = true; }
-    bool isCancelled() const { return m_cancelled; }
+    // Blocks until audio up to ms is ready or the text is complete (tests with a manual clock).
+    void waitReady(qint64 ms);
+
+    // Abandons the job: a synthesis in progress stops at its next block.
+    void cancel();
+    bool isCancelled() const { return m_cancelled.load(); }
 
 private:
     friend class SpeechEngine;
-    void finish(std::shared_ptr<const Utterance> u);
+    struct Block
+    {
+        qint64 first = 0;
+        std::vector<qint16> samples;
+    };
+    struct Piece
+    {
+        SpeechPiece piece;
+        int firstWord = 0;
+        int wordCount = 0;
+    };
+    bool needsWork() const;
+
+    SpeechEngine &m_engine;
+    const FigureVoice m_voice;
+    const int m_sampleRate;
+    QString m_display;
+    QList<Utterance::Word> m_words;
+    std::vector<Piece> m_pieces;
+
+    std::atomic<qint64> m_wanted{0};
+    std::atomic<qint64> m_readyMs{0};
+    std::atomic<bool> m_complete{false};
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_discard{false};
+
+    // Shared with the voice thread.
     mutable std::mutex m_mutex;
-    std::condition_variable m_done;
-    std::shared_ptr<const Utterance> m_result;
+    std::condition_variable m_progress;
+    size_t m_nextPiece = 0;
+    qint64 m_totalSamples = 0;
+    qint64 m_releasedBefore = 0;
+    std::deque<Block> m_blocks;
+    std::vector<qint64> m_wordMs; // times of the words made so far
+    QList<Utterance::Bookmark> m_bookmarks;
+    QList<Utterance::MouthShape> m_mouth;
+    std::function<void()> m_onFirstPiece;
+    bool m_registered = false; // guarded by the engine's lock
 };
 
 // espeak-ng keeps global state and is not thread-safe: the process has one engine, on a
-// thread of its own, synthesising each Speak as soon as it is requested.
+// thread of its own, making the pieces of the texts being spoken.
 class SpeechEngine
 {
 public:
     static SpeechEngine &shared();
+    // A job for the text; nothing is made until someone wants its audio.
     std::shared_ptr<SpeechJob> submit(const QString &text, const FigureVoice &voice);
     bool available() const { return m_sampleRate > 0; }
+    int sampleRate() const { return m_sampleRate > 0 ? m_sampleRate : 22050; }
+    // Samples of audio held by all jobs together.
+    static qint64 heldSamples();
 
     ~SpeechEngine();
 
 private:
+    friend class SpeechJob;
     SpeechEngine();
     void run();
-    std::shared_ptr<Utterance> synthesise(const SpeechJob &job);
-    qint64 synthesiseSegment(const SpeechPiece &piece, const FigureVoice &voice, const SpeechJob &job,
-                             Utterance &u);
+    void wake(const std::shared_ptr<SpeechJob> &job);
+    // Makes the job's next piece; false when there was none.
+    bool makeNextPiece(SpeechJob &job);
+    void synthesiseSay(const SpeechJob::Piece &piece, const FigureVoice &voice,
+                       const SpeechJob &job, std::vector<qint16> &samples, qint64 &silentMs,
+                       QList<std::pair<qint64, int>> &words,
+                       QList<std::pair<qint64, Mouth>> &mouth);
     struct Worker;
     std::unique_ptr<Worker> m_worker;
     int m_sampleRate = 0;

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -249,6 +251,157 @@ private Q_SLOTS:
         QCOMPARE(got, (QList<int>{1, 4}));
     }
 
+    void bookmarksGoOnWhileAHandlerRunsANestedLoop()
+    {
+        const QString text = QStringLiteral("\\mrk=1\\One two three four. \\mrk=2\\Five six seven eight. "
+                                            "\\mrk=3\\Nine ten.");
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        c.show();
+        m_service->runUntilIdle();
+        // Where the three fall when nobody holds the speech up (the engine's first text after
+        // start-up comes out a little longer, so that one only warms it up).
+        auto *free = record(agent, c);
+        c.speak(text);
+        m_service->runUntilIdle();
+        free->clear();
+        c.speak(text);
+        m_service->runUntilIdle();
+        QCOMPARE(free->size(), 3);
+        const QList<Bookmark> expected = *free;
+
+        free->clear();
+
+        // Now the first handler opens a modal box: a nested event loop that runs until the
+        // third bookmark arrives, as the library window's tour does.
+        QList<std::pair<int, qint64>> got;
+        QStringList balloonDuringBox;
+        bool inBox = false;
+        connect(&agent, &AgentConnection::bookmark, this, [&](int n) {
+            got.append({n, m_clock.elapsedMs()});
+            if (n != 1)
+                return;
+            inBox = true;
+            QEventLoop box;
+            QTimer pump;
+            connect(&pump, &QTimer::timeout, &box, [&] {
+                m_clock.advance(10);
+                m_service->process();
+                if (!c.balloonText().isEmpty() && (balloonDuringBox.isEmpty() || balloonDuringBox.last() != c.balloonText()))
+                    balloonDuringBox.append(c.balloonText());
+                if (got.size() == 3 || m_clock.elapsedMs() - got.first().second > 60000)
+                    box.quit();
+            });
+            pump.start(0);
+            box.exec();
+            inBox = false;
+        });
+        const qint64 start = m_clock.elapsedMs();
+        c.speak(text);
+        m_service->runUntilIdle();
+        QCOMPARE(got.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(got[i].first, i + 1);
+            // Each at its own time, the same as without the box (give or take one step).
+            QVERIFY2(qAbs((got[i].second - start) - (expected[i].ms - expected[0].ms)) <= 20,
+                     qPrintable(QStringLiteral("bookmark %1 at %2, expected %3").arg(i + 1)
+                                    .arg(got[i].second - start).arg(expected[i].ms - expected[0].ms)));
+        }
+        QVERIFY(!inBox);
+        // The balloon went on word by word while the box was open.
+        QVERIFY2(balloonDuringBox.size() >= 8, qPrintable(balloonDuringBox.join(u'|')));
+    }
+
+    void playingHideHidesUntilShow()
+    {
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        c.show();
+        c.play(QStringLiteral("Wave"));
+        c.play(QStringLiteral("hide"));
+        m_service->runUntilIdle();
+        QVERIFY(!c.isVisible());
+        c.play(QStringLiteral("Wave"));
+        c.speak(QStringLiteral("Still hidden."));
+        m_service->runUntilIdle();
+        QVERIFY(!c.isVisible());
+        c.show();
+        m_service->runUntilIdle();
+        QVERIFY(c.isVisible());
+    }
+
+    void learnerTextIsSpokenLiterally_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("two backslashes") << QStringLiteral("a\\b\\c");
+        QTest::newRow("speed tag") << QStringLiteral("\\Spd=1\\");
+        QTest::newRow("bookmark tag") << QStringLiteral("\\mrk=5\\");
+        QTest::newRow("lone backslash") << QStringLiteral("Sam\\");
+        QTest::newRow("markup") << QStringLiteral("<speak>Bo</speak> & \\\\");
+    }
+
+    void learnerTextIsSpokenLiterally()
+    {
+        QFETCH(QString, typed);
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        c.show();
+        m_service->runUntilIdle();
+        auto *marks = record(agent, c);
+        const auto timeOf = [&](const QString &text) {
+            c.speak(text);
+            return m_service->runUntilIdle();
+        };
+        const qint64 reference = timeOf(QStringLiteral("Hello there friend"));
+        QString shown;
+        c.speak(QStringLiteral("Hello ") + literalSpeech(typed) + QStringLiteral(" friend"));
+        for (int i = 0; i < 5000 && c.isBusy(); ++i) {
+            m_clock.advance(10);
+            m_service->process();
+            if (!c.balloonText().isEmpty())
+                shown = c.balloonText();
+        }
+        QCOMPARE(shown, QStringLiteral("Hello ") + typed + QStringLiteral(" friend"));
+        QVERIFY(marks->isEmpty());
+        // No speed change (at one word a minute this would take minutes): the backslashes are
+        // just read out.
+        const qint64 literal = timeOf(QStringLiteral("Hello ") + literalSpeech(typed) + QStringLiteral(" friend"));
+        QVERIFY2(literal < reference + 10000, qPrintable(QStringLiteral("%1 vs %2").arg(literal).arg(reference)));
+    }
+
+    void queuedSpeechCostsNoAudioUntilItsTurn()
+    {
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        const qint64 before = SpeechEngine::heldSamples();
+        c.play(QStringLiteral("Wave"));
+        for (int i = 0; i < 1000; ++i)
+            c.speak(QStringLiteral("Problem %1: what is seven times eight? Take your time and type the answer.").arg(i));
+        m_clock.advance(100);
+        m_service->process();
+        // Only the next speech is made ahead of its turn: at most one piece of audio is held.
+        QVERIFY(SpeechEngine::heldSamples() - before < 22050 * 15);
+        c.stopAll();
+        QCOMPARE(SpeechEngine::heldSamples(), before);
+    }
+
+    void longTextIsMadeAPieceAtATime()
+    {
+        QString text;
+        while (text.size() < 20000)
+            text += QStringLiteral("Seven plus eight is fifteen, and nine plus nine is eighteen. ");
+        auto job = SpeechEngine::shared().submit(text, FigureVoice{});
+        QVERIFY(!job->isStarted());
+        QCOMPARE(job->words().size(), text.count(u'.') * 11);
+        job->waitReady(3000);
+        QVERIFY(job->canBegin());
+        QTest::qWait(50);
+        // Made a little ahead of where it was asked for, not the twenty minutes of the whole.
+        QVERIFY2(job->readyMs() < 60000, qPrintable(QString::number(job->readyMs())));
+        QVERIFY(!job->isComplete());
+        job->cancel();
+    }
+
     void twoConnectionsShareOneCharacter()
     {
         auto first = std::make_unique<AgentConnection>(*m_service);
@@ -374,7 +527,9 @@ private Q_SLOTS:
         m_clock.advance(300);
         m_service->process();
         QVERIFY(c.isBusy());
-        QCOMPARE(c.balloonText(), QString());
+        // Without a sound device the balloon is how the words reach the learner: it shows anyway.
+        QVERIFY(!c.balloonVisible());
+        QCOMPARE(c.balloonText(), QStringLiteral("Quiet"));
         c.setBalloonStyle(0x0220000E);
         QCOMPARE(c.balloonStyle(), quint32(0x0220000E));
     }
