@@ -1,7 +1,5 @@
 #include "contextids.h"
 
-
-
 namespace nivra {
 
 ContextIDs::~ContextIDs()
@@ -27,7 +25,15 @@ void ContextIDs::ShowHelpContents()
 {
     if (!m_viewer)
         m_viewer = new HelpViewer(m_owner);
+    m_viewer->setTextPixelSize(m_textPx);
     m_viewer->showContents(m_helpFile);
+}
+
+void ContextIDs::setTextPixelSize(int px)
+{
+    m_textPx = px;
+    if (m_viewer)
+        m_viewer->setTextPixelSize(px);
 }
 
 void ContextIDs::CloseHelp()

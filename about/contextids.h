@@ -8,8 +8,6 @@
 
 namespace nivra {
 
-
-
 // The binding to the help file MATH.HLP: named once at start-up, opened from the Help menus,
 // closed when the main window unloads. Every request is made for the main window.
 class ContextIDs
@@ -21,6 +19,8 @@ public:
     void SetupHelp(QWidget *owner);
     void ShowHelpContents();
     void CloseHelp();
+    // The help's text is never smaller than the main window's buttons.
+    void setTextPixelSize(int px);
 
     QString helpFile() const { return m_helpFile; }
     QWidget *owner() const { return m_owner; }
@@ -35,6 +35,7 @@ private:
     QString m_helpFile;
     QPointer<QWidget> m_owner;
     QPointer<HelpViewer> m_viewer;
+    int m_textPx = HelpViewer::kSmallestTextPx;
 };
 
 } // namespace nivra

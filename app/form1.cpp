@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QtMath>
 
 namespace nivra {
 
@@ -38,6 +39,8 @@ const QRect kRepeat(196, 402, 196, 32);
 const QRect kGiveUp(398, 402, 92, 32);
 const QRect kTell(496, 402, 78, 32);
 const QRect kExit(580, 402, 48, 32);
+// The buttons' design font size; the help's text is never smaller than they are shown.
+constexpr qreal kButtonFontPx = 10.5;
 
 const char *const kButtonStyle =
     "QPushButton { background: #FFF8E7; color: #2B2140; border: 2px solid #2B2140;"
@@ -74,6 +77,7 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     m_testRun = new TestRun(*m_state, {}, services.random, services.clock, services.sound,
                             QDir(services.appDir).filePath(QStringLiteral("pop.wav")), this);
 
+    m_returns = new ReturnWatch(this);
     buildControls();
     buildMenus();
 
@@ -86,14 +90,18 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
         mnuHide->setVisible(!m_state->mnuShowNivraVisible());
     });
     connect(m_testRun, &TestRun::storeFailed, this, &Form1::reportStoreFailure);
+    for (DataSource *ds : {m_data1, m_data2})
+        connect(ds, &DataSource::rowRemoved, this, &Form1::reportStoreFailure);
     connect(m_commands, &MainCommands::storeFailed, this, &Form1::reportStoreFailure);
     connect(m_commands, &MainCommands::endTimerRequested, this, [this](int ms) {
         Timer2.setInterval(ms);
         Timer2.start();
     });
+    connect(m_commands, &MainCommands::endProgram, this, [] { QCoreApplication::exit(0); });
     connect(m_surface, &DesignSurface::mappingChanged, this,
             [this](QPointF origin, qreal scale) {
                 m_services.characters.setScreenMapping(origin, scale);
+                m_help.setTextPixelSize(qCeil(kButtonFontPx * scale));
             });
 
     // Time1 follows the clock from one whole second to the next.
@@ -102,10 +110,7 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     connect(&Timer1, &QTimer::timeout, this, &Form1::tickTime);
     Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setSingleShot(true);
-    connect(&Timer2, &QTimer::timeout, this, [this] {
-        if (m_commands->endTimerFired())
-            QCoreApplication::exit(0);
-    });
+    connect(&Timer2, &QTimer::timeout, m_commands, &MainCommands::endTimerFired);
     tickTime();
 }
 
@@ -265,7 +270,7 @@ void Form1::buildControls()
         named(field, name, stripMnemonic(field->text()));
         field->setStyleSheet(QString::fromLatin1(kButtonStyle));
         field->setCursor(Qt::PointingHandCursor);
-        m_surface->place(field, rect, 10.5);
+        m_surface->place(field, rect, kButtonFontPx);
     };
     button(cmdRepeat, "cmdRepeat", "&Ask Nivra To Repeat Problem", kRepeat);
     button(cmdShow, "cmdShow", "I &Give Up", kGiveUp);
@@ -518,7 +523,8 @@ void Form1::reportStoreFailure(const QString &message)
 
 bool Form1::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // Closing one of the window's own boxes is not coming back to it.
+    if (event->type() == QEvent::WindowActivate && m_returns->takeReturn())
         m_commands->activate();
     return QMainWindow::event(event);
 }
@@ -529,8 +535,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         m_island.overChapter();
         showCloud(CloudIsland::Start);
     } else if (watched == txtSpell && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        m_testRun->keyPressed(key);
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const int key = press->key();
+        m_testRun->keyPressed(key, press->text());
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
     }

@@ -33,6 +33,7 @@ class DesignSurface;
 class PictureLabel;
 class FeedbackLabel;
 class DigitKey;
+class ReturnWatch;
 class frmAbout;
 class frmPrint;
 
@@ -134,6 +135,7 @@ private:
     CloudIsland m_island;
     DesignSurface *m_surface = nullptr;
     std::array<PictureLabel *, CloudIsland::CloudCount> m_clouds{};
+    ReturnWatch *m_returns = nullptr;
     QPointer<frmAbout> m_about;
     QPointer<frmPrint> m_print;
 };

@@ -2,6 +2,7 @@
 
 #include "palette.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -224,9 +225,42 @@ void FeedbackLabel::paintEvent(QPaintEvent *)
     const qreal w = fm.horizontalAdvance(m_text);
     text.addText(QPointF(-w / 2, fm.ascent() / 2 - fm.descent() / 2 + 2), f, m_text);
     // The plum rim goes under the fill so the letters keep their full colour.
-    painter.strokePath(text, QPen(plum, qMax(3.0, f.pixelSize() / 7.0), Qt::SolidLine,
-                                  Qt::RoundCap, Qt::RoundJoin));
+    painter.strokePath(text, QPen(plum, qMax(3.0, f.pixelSize() / 7.0), Qt::SolidLine, Qt::RoundCap,
+                                  Qt::RoundJoin));
     painter.fillPath(text, colour);
+}
+
+ReturnWatch::ReturnWatch(QWidget *window) : QObject(window), m_window(window)
+{
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { focusMoved(now); });
+}
+
+bool ReturnWatch::isOwnBox(const QWidget *window) const
+{
+    if (!window || window == m_window || window->windowModality() == Qt::NonModal)
+        return false;
+    for (const QWidget *w = window->parentWidget(); w; w = w->parentWidget()) {
+        if (w == m_window)
+            return true;
+    }
+    return false;
+}
+
+void ReturnWatch::focusMoved(QWidget *now)
+{
+    // Focus leaving the program altogether says nothing about where it comes back from; a
+    // window manager may pass through "no focus" between a box and its window.
+    if (!now || now->window() == m_window)
+        return;
+    m_fromOwnBox = isOwnBox(now->window());
+}
+
+bool ReturnWatch::takeReturn()
+{
+    const bool fromBox = m_fromOwnBox;
+    m_fromOwnBox = false;
+    return !fromBox;
 }
 
 DigitKey::DigitKey(QWidget *parent) : PressableLabel(parent)

@@ -98,7 +98,13 @@ class FeedbackLabel : public QWidget
     Q_OBJECT
 
 public:
-    enum class Mood { Plain, Right, Wrong, Answer };
+    enum class Mood
+    {
+        Plain,
+        Right,
+        Wrong,
+        Answer
+    };
     explicit FeedbackLabel(QWidget *parent = nullptr);
 
     void setText(const QString &text);
@@ -116,6 +122,26 @@ private:
     Mood m_mood = Mood::Plain;
     QTimer m_timer;
     int m_frame = 0;
+};
+
+// Tells a window's return from another window apart from the closing of one of its own
+// modal boxes (input and message boxes, file and printer dialogs): under a window manager
+// both activate the window again, but only the first is the learner coming back.
+class ReturnWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ReturnWatch(QWidget *window);
+    // The window has just become active: true unless the focus comes from one of its boxes.
+    bool takeReturn();
+
+private:
+    void focusMoved(QWidget *now);
+    bool isOwnBox(const QWidget *window) const;
+
+    QWidget *m_window;
+    bool m_fromOwnBox = false;
 };
 
 // One key of the digit pad: a bevel of BOuterStyle 0 flat, 1 sunk, 2 raised.

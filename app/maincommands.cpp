@@ -87,7 +87,8 @@ void MainCommands::greetReturning()
     const int hour = m_clock.now().time().hour();
     m_character.show();
     m_character.play(QStringLiteral("greet"));
-    m_character.speak(greetingOpening(hour) + literalSpeech(m_state.txtName.text()) + greetingClosing(hour));
+    m_character.speak(greetingOpening(hour) + literalSpeech(m_state.txtName.text()) +
+                      greetingClosing(hour));
     m_character.setBalloonStyle(kBalloonStyle);
     m_character.speak(text("Lets get started learning math. To take the entire test, click on the "
                            "start test clowd, on the main control island.  Or choose a specific "
@@ -105,8 +106,8 @@ void MainCommands::firstRunWelcome()
     m_character.moveTo(250, 200);
     m_character.play(QStringLiteral("GestureRight"));
 
-    QString name = m_dialogs.inputBox(m_dialogParent, text("Please Enter Your Name"),
-                                      text(" Nivra Requests"));
+    QString name =
+        m_dialogs.inputBox(m_dialogParent, text("Please Enter Your Name"), text(" Nivra Requests"));
     m_character.play(QStringLiteral("Write"));
     if (name.isEmpty())
         name = firstRunName();
@@ -266,11 +267,15 @@ void MainCommands::exitProgram()
     storeProfile();
     m_character.play(QStringLiteral("Hide"));
     m_state.set(TutorState::txtBye, QStringLiteral("Bye"));
+    if (m_endDue)
+        Q_EMIT endProgram();
 }
 
-bool MainCommands::endTimerFired() const
+void MainCommands::endTimerFired()
 {
-    return m_state.get(TutorState::txtBye) == QLatin1String("Bye");
+    m_endDue = true;
+    if (m_state.get(TutorState::txtBye) == QLatin1String("Bye"))
+        Q_EMIT endProgram();
 }
 
 } // namespace nivra

@@ -58,8 +58,9 @@ public:
     // Exit: every problem of the TestSet reads "Unanswered", the profile is stored and the
     // character waves goodbye; the program ends when the end timer fires.
     void exitProgram();
-    // The end timer fired: true when the program is to end now.
-    bool endTimerFired() const;
+    // The end timer fired. The program ends now, or, when a box of the Exit walk is still
+    // open, as soon as the goodbye is under way: nothing cancels the end.
+    void endTimerFired();
     static constexpr int kEndDelayMs = 15000;
 
     static QString greetingOpening(int hour);
@@ -73,6 +74,8 @@ Q_SIGNALS:
     void storeFailed(const QString &message);
     // Exit asks for the end timer.
     void endTimerRequested(int ms);
+    // The program is to end at once, without further handlers.
+    void endProgram();
 
 private:
     void pop();
@@ -87,6 +90,7 @@ private:
     QString m_popSound;
     CharacterHandle m_character;
     QWidget *m_dialogParent = nullptr;
+    bool m_endDue = false;
 };
 
 } // namespace nivra

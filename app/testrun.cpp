@@ -239,8 +239,8 @@ bool TestRun::stored(bool ok)
 
 void TestRun::askProblem()
 {
-    m_character.speak(u" What is " + literalSpeech(m_state.Num1.text()) + u' ' + m_state.get(F::txtType) + u' ' +
-                      literalSpeech(m_state.Num2.text()));
+    m_character.speak(u" What is " + literalSpeech(m_state.Num1.text()) + u' ' +
+                      m_state.get(F::txtType) + u' ' + literalSpeech(m_state.Num2.text()));
 }
 
 // A problem with an unknown code keeps the previous word and display.
@@ -279,6 +279,8 @@ void TestRun::startTest()
     for (F counter : {F::txtRight, F::txtWrong, F::txtTotal, F::txtScore})
         m_state.set(counter, QStringLiteral("0"));
     m_state.set(F::txtPass, QStringLiteral("Pass"));
+    // A give-up on the previous run must not keep the first answer of this one from counting.
+    m_state.set(F::txtIGiveUp, QStringLiteral("No"));
     m_state.set(F::txtPosition, QStringLiteral("Cal"));
     m_character.moveTo(10, 200);
     setFeedback(Feedback::None, QString());
@@ -345,12 +347,14 @@ void TestRun::checkAnswer()
 
     if (!right) {
         const int number = Replies::draw(Replies::Outcome::Wrong, m_random);
+        // The row is stored with its outcome already "No": stored with the first attempt's
+        // pending "Yes", a program killed here would keep the missed problem out of review.
         m_state.txtCorrect.setText(QStringLiteral("No"));
+        m_state.txtSnoop.setText(QStringLiteral("No"));
+        m_state.txtElephant.setText(QStringLiteral("No"));
         stored(set.saveCurrentRow());
         m_state.setFxlabWordEffect(1);
         m_state.set(F::txtPass, QStringLiteral("Wrong"));
-        m_state.txtSnoop.setText(QStringLiteral("No"));
-        m_state.txtElephant.setText(QStringLiteral("No"));
         setFeedback(Feedback::Wrong, QStringLiteral("Wrong!"));
         m_replies.replyWrong(number);
         askProblem();
@@ -444,9 +448,11 @@ void TestRun::repeat()
     }
 }
 
-void TestRun::keyPressed(int key)
+void TestRun::keyPressed(int key, const QString &text)
 {
-    m_state.setFxlabWordVisible(false);
+    // Only typing hides the feedback: Shift, Tab, arrows and Alt leave it to be read.
+    if (!text.isEmpty() && text.at(0).isPrint())
+        m_state.setFxlabWordVisible(false);
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         checkAnswer();
 }

@@ -94,8 +94,9 @@ public:
     void giveUp();
     // Ask Nivra To Repeat Problem.
     void repeat();
-    // A key pressed in txtSpell: the feedback hides while the learner types; Enter checks.
-    void keyPressed(int key);
+    // A key pressed in txtSpell, with the text it types: the feedback hides while the learner
+    // types; Enter checks.
+    void keyPressed(int key, const QString &text = {});
     // The text of txtSpell changed; returns it as it must now read (proper case when the
     // problem's Cap is 1). Form1 puts a changed text back with the caret at its end.
     QString answerEdited(const QString &text);

@@ -1,7 +1,10 @@
 #include "qtdialogs.h"
 
+#include "palette.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -9,19 +12,69 @@
 
 namespace nivra {
 
+namespace {
+
+// The program's boxes in the island's colours and in type a child reads easily. They stay
+// Qt's own dialogs, so screen readers and the keyboard (Tab, Enter, Esc, mnemonics) work as
+// in any other program.
+QString boxStyle()
+{
+    using namespace palette;
+    return QStringLiteral(
+               "QDialog { background: %1; border: 4px solid %2; }"
+               "QLabel { color: %3; font-size: %4px; font-weight: bold; }"
+               "QLineEdit { background: #FFFFFF; color: %3; font-size: %5px; font-weight: bold;"
+               " border: 3px solid %2; border-radius: 10px; padding: 6px 10px;"
+               " min-height: %6px; min-width: 380px; }"
+               "QLineEdit:focus { border-color: %7; }"
+               "QPushButton { background: %8; color: %3; border: 2px solid %3;"
+               " border-radius: 12px; font-size: %9px; font-weight: bold;"
+               " padding: 8px 22px; min-width: 90px; }"
+               "QPushButton:hover { background: #FFFFFF; border-color: %7; }"
+               "QPushButton:pressed { background: %10; }"
+               "QPushButton:focus { border: 3px solid %7; }"
+               "QPushButton:default { border-width: 3px; }")
+        .arg(cream.name(), sky.name(), plum.name())
+        .arg(QtDialogs::kBoxTextPx)
+        .arg(QtDialogs::kBoxEntryPx)
+        .arg(QtDialogs::kBoxEntryPx + 12)
+        .arg(sunshine.name(), cream.name())
+        .arg(QtDialogs::kBoxTextPx - 2)
+        .arg(cloud.name());
+}
+
+// Above the always-on-top character windows, where a window manager would otherwise put
+// them behind the character.
+void keepOnTop(QWidget *dialog)
+{
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+void styleBox(QDialog &dialog)
+{
+    keepOnTop(&dialog);
+    QFont font = dialog.font();
+    font.setFamily(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(QtDialogs::kBoxTextPx);
+    dialog.setFont(font);
+    dialog.setStyleSheet(boxStyle());
+}
+
+} // namespace
+
 QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
                             const QString &initial)
 {
     QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("inputBox"));
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(initial);
-    // Large enough for a child to read and type in.
-    QFont font = dialog.font();
-    font.setPixelSize(18);
-    dialog.setFont(font);
+    styleBox(dialog);
+    if (auto *label = dialog.findChild<QLabel *>())
+        label->setAccessibleName(prompt);
     if (auto *edit = dialog.findChild<QLineEdit *>())
-        edit->setMinimumWidth(360);
+        edit->setAccessibleName(prompt);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
@@ -29,8 +82,10 @@ Dialogs::Answer QtDialogs::messageBox(QWidget *parent, const QString &text, cons
                                       Buttons buttons, Icon icon)
 {
     QMessageBox box(parent);
+    box.setObjectName(QStringLiteral("messageBox"));
     box.setWindowTitle(title);
     box.setText(text);
+    styleBox(box);
     switch (icon) {
     case Icon::None:
         break;
@@ -66,9 +121,29 @@ QString QtDialogs::toQtFilter(const QString &filter)
     return labels.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+QString chooseFile(QWidget *parent, const QString &filter, QFileDialog::AcceptMode mode,
+                   QFileDialog::Options options)
+{
+    // Qt's own widget dialog, as everywhere in the program: the same look on every desktop.
+    QFileDialog dialog(parent, QString(), QString(), QtDialogs::toQtFilter(filter));
+    dialog.setObjectName(QStringLiteral("fileDialog"));
+    dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    keepOnTop(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 QString QtDialogs::openFileName(QWidget *parent, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, {}, {}, toQtFilter(filter));
+    return chooseFile(parent, filter, QFileDialog::AcceptOpen, {});
 }
 
 QString QtDialogs::saveFileName(QWidget *parent, const QString &filter, bool confirmOverwrite)
@@ -76,12 +151,14 @@ QString QtDialogs::saveFileName(QWidget *parent, const QString &filter, bool con
     QFileDialog::Options options;
     if (!confirmOverwrite)
         options |= QFileDialog::DontConfirmOverwrite;
-    return QFileDialog::getSaveFileName(parent, {}, {}, toQtFilter(filter), nullptr, options);
+    return chooseFile(parent, filter, QFileDialog::AcceptSave, options);
 }
 
 bool QtDialogs::choosePrinter(QWidget *parent, QPrinter &printer)
 {
     QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    keepOnTop(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

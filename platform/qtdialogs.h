@@ -6,7 +6,8 @@
 
 namespace nivra {
 
-// The dialogs a person answers: Qt's message, input, file and printer dialogs.
+// The dialogs a person answers: Qt's message, input, file and printer dialogs, the input and
+// message boxes in the program's own look, all kept above the character windows.
 class QtDialogs final : public Dialogs
 {
 public:
@@ -20,6 +21,10 @@ public:
 
     // "Label (*.a)|*.a|Other (*.*)|*.*" to Qt's "Label (*.a);;Other (*.*)".
     static QString toQtFilter(const QString &filter);
+
+    // The boxes' prompt and the text typed into them, in pixels.
+    static constexpr int kBoxTextPx = 24;
+    static constexpr int kBoxEntryPx = 28;
 };
 
 } // namespace nivra

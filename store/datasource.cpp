@@ -44,11 +44,14 @@ QString shuffledColumns(Query::Columns order)
 {
     switch (order) {
     case Query::Columns::Selection:
-        return QStringLiteral("id, type, num1, num2, correct, snoop, answer, week, elephant, problems");
+        return QStringLiteral(
+            "id, type, num1, num2, correct, snoop, answer, week, elephant, problems");
     case Query::Columns::RestoreA:
-        return QStringLiteral("id, type, num1, num2, week, problems, answer, correct, snoop, elephant");
+        return QStringLiteral(
+            "id, type, num1, num2, week, problems, answer, correct, snoop, elephant");
     case Query::Columns::RestoreB:
-        return QStringLiteral("id, week, num1, num2, answer, type, problems, correct, snoop, elephant");
+        return QStringLiteral(
+            "id, week, num1, num2, answer, type, problems, correct, snoop, elephant");
     }
     return {};
 }
@@ -172,6 +175,13 @@ bool DataSource::storePending()
     if (!inserting)
         stmt.bind(index, m_keys[size_t(m_row)]);
     stmt.step();
+    if (!stmt.failed() && sqlite3_changes(m_db.handle()) == 0 && !inserting && !rowExists()) {
+        // Another window deleted the row: nothing can hold what was written into it, and
+        // keeping it pending would stop this source from ever moving again. Said once.
+        m_pending.clear();
+        Q_EMIT rowRemoved(removedMessage());
+        return true;
+    }
     if (stmt.failed() || sqlite3_changes(m_db.handle()) != 1)
         return fail(QStringLiteral("The problem database %1 could not be changed: %2.")
                         .arg(m_db.path(), m_db.errorText()));
@@ -187,6 +197,25 @@ bool DataSource::storePending()
     }
     m_pending.clear();
     return true;
+}
+
+bool DataSource::rowExists() const
+{
+    Statement stmt(m_db, QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1")
+                             .arg(Database::quoteIdentifier(m_table)));
+    stmt.bind(1, m_keys[size_t(m_row)]);
+    // A row that cannot be looked for is taken as still there: the caller then says why.
+    return !stmt.ok() || stmt.step() || stmt.failed();
+}
+
+QString DataSource::removedMessage() const
+{
+    const QString table = m_table.toLower();
+    const QString what = table == u"table1"   ? QStringLiteral("The learner's profile was")
+                         : table == u"table3" ? QStringLiteral("This library was")
+                                              : QStringLiteral("This problem was");
+    return what + QStringLiteral(" removed from the problem database by another window, so what "
+                                 "was just written into it could not be kept.");
 }
 
 bool DataSource::saveCurrentRow()
@@ -295,8 +324,9 @@ bool DataSource::requery(const Query &query)
     const QString key = QStringLiteral("rowid AS ") + keyAlias();
     auto variants = [&](const QString &column, const QString &value) {
         const QStringList found = m_db.caseVariants(QStringLiteral("Table2"), column, value);
-        const QString list = found.isEmpty() ? QStringLiteral("NULL")
-                                             : placeholders(int(built.texts.size()) + 1, found.size());
+        const QString list = found.isEmpty()
+                                 ? QStringLiteral("NULL")
+                                 : placeholders(int(built.texts.size()) + 1, found.size());
         built.texts << found;
         return QStringLiteral("%1 IN (%2)").arg(column, list);
     };
@@ -307,16 +337,18 @@ bool DataSource::requery(const Query &query)
         built.sql = QStringLiteral("SELECT %1, * FROM Table1 ORDER BY rowid").arg(key);
         break;
     case Query::Form::StartupSet:
-        built.sql = QStringLiteral("SELECT %1, id, type, num1, num2, correct, snoop, answer, elephant "
-                                   "FROM Table2")
-                        .arg(key);
+        built.sql =
+            QStringLiteral("SELECT %1, id, type, num1, num2, correct, snoop, answer, elephant "
+                           "FROM Table2")
+                .arg(key);
         built.shuffled = true;
         break;
     case Query::Form::WholeProblemTable:
         built.sql = QStringLiteral("SELECT %1, * FROM Table2 ORDER BY rowid").arg(key);
         break;
     case Query::Form::AllProblemsShuffled:
-        built.sql = QStringLiteral("SELECT %1, %2 FROM Table2").arg(key, shuffledColumns(query.columns()));
+        built.sql =
+            QStringLiteral("SELECT %1, %2 FROM Table2").arg(key, shuffledColumns(query.columns()));
         built.shuffled = true;
         break;
     case Query::Form::LibraryShuffled:
@@ -339,24 +371,27 @@ bool DataSource::requery(const Query &query)
         const QString where = variants(QStringLiteral("week"), query.values().at(2));
         const int n = int(built.texts.size());
         built.texts << query.values().at(0) << query.values().at(1);
-        built.sql = QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 AND num1 = ?%3 COLLATE unicase "
-                                   "AND type = ?%4 COLLATE unicase ORDER BY Rnd(id)")
-                        .arg(key, where)
-                        .arg(n + 1)
-                        .arg(n + 2);
+        built.sql =
+            QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 AND num1 = ?%3 COLLATE unicase "
+                           "AND type = ?%4 COLLATE unicase ORDER BY Rnd(id)")
+                .arg(key, where)
+                .arg(n + 1)
+                .arg(n + 2);
         built.limit = query.count();
         break;
     }
     case Query::Form::MissedInLibrary: {
         const QString missed = variants(QStringLiteral("snoop"), QStringLiteral("No"));
         const QString library = variants(QStringLiteral("week"), query.values().at(0));
-        built.sql = QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 AND %3").arg(key, missed, library);
+        built.sql =
+            QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 AND %3").arg(key, missed, library);
         built.shuffled = true;
         break;
     }
     case Query::Form::MissedAll: {
         const QString missed = variants(QStringLiteral("snoop"), QStringLiteral("No"));
-        built.sql = QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 ORDER BY rowid").arg(key, missed);
+        built.sql =
+            QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 ORDER BY rowid").arg(key, missed);
         break;
     }
     case Query::Form::LibraryList:
@@ -370,7 +405,8 @@ bool DataSource::requery(const Query &query)
         break;
     case Query::Form::LibraryProblems: {
         const QString where = variants(QStringLiteral("week"), query.values().at(0));
-        built.sql = QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 ORDER BY rowid").arg(key, where);
+        built.sql =
+            QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 ORDER BY rowid").arg(key, where);
         break;
     }
     }
@@ -404,7 +440,8 @@ bool DataSource::requery(const Query &query)
     while (stmt.step()) {
         keys.push_back(sqlite3_column_int64(stmt.get(), 0));
         for (int c = 0; c < width; ++c) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), c + 1));
+            const auto *text =
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), c + 1));
             const int length = sqlite3_column_bytes(stmt.get(), c + 1);
             cells.push_back(DataSourceCell{quint32(arena.size()), quint32(length)});
             if (length > 0)

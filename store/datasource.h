@@ -74,12 +74,18 @@ public:
 Q_SIGNALS:
     // The current row changed (moved, re-queried, or its stored values changed).
     void currentChanged();
+    // A store found the current row deleted from its table by another data source: its
+    // pending values are dropped and the move, re-query or save goes on. Emitted once per
+    // such store, for the owning window to tell the learner.
+    void rowRemoved(const QString &message);
 
 private:
     int columnIndex(const QString &column) const;
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     bool fail(const QString &message);
+    bool rowExists() const;
+    QString removedMessage() const;
     bool storePending();
     bool moveTo(int row);
 

@@ -6,7 +6,9 @@ qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libqt6svg6
 libsqlite3-dev sqlite3
 libespeak-ng-dev espeak-ng-data
 fonts-liberation2 fonts-dejavu-core
-libbenchmark-dev poppler-utils"
+libbenchmark-dev poppler-utils
+libxcb1-dev
+xvfb openbox"
 [ "${NIVRA_WITH_FUZZ:-0}" = 1 ] && PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"
 
 missing=""

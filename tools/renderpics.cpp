@@ -43,7 +43,8 @@ QString g_svgWarnings;
 
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const bool fromSvg = context.category && QLatin1String(context.category).startsWith(QLatin1String("qt.svg"));
+    const bool fromSvg =
+        context.category && QLatin1String(context.category).startsWith(QLatin1String("qt.svg"));
     if (fromSvg && type != QtDebugMsg && type != QtInfoMsg)
         g_svgWarnings += message + u'\n';
     else if (type != QtDebugMsg && type != QtInfoMsg)
@@ -104,7 +105,8 @@ QByteArray recoloured(const QByteArray &svg, Recolour recolour)
 }
 
 // Draws one source into the rectangle given in layout units.
-void drawSvg(QPainter &painter, const QByteArray &svg, const QString &name, const QRectF &layoutRect)
+void drawSvg(QPainter &painter, const QByteArray &svg, const QString &name,
+             const QRectF &layoutRect)
 {
     g_svgWarnings.clear();
     QSvgRenderer renderer(svg);
@@ -112,7 +114,8 @@ void drawSvg(QPainter &painter, const QByteArray &svg, const QString &name, cons
         throw RenderError{name + QStringLiteral(": not a valid SVG file")};
     renderer.render(&painter, QRectF(layoutRect.topLeft() * Scale, layoutRect.size() * Scale));
     if (!g_svgWarnings.isEmpty())
-        throw RenderError{name + QStringLiteral(": the SVG renderer skipped part of it:\n") + g_svgWarnings};
+        throw RenderError{name + QStringLiteral(": the SVG renderer skipped part of it:\n") +
+                          g_svgWarnings};
 }
 
 QImage transparentImage(QSize layoutSize)
@@ -122,11 +125,16 @@ QImage transparentImage(QSize layoutSize)
     return image;
 }
 
-QImage blackImage(QSize layoutSize)
+QImage groundImage(QSize layoutSize, QColor ground)
 {
     QImage image(layoutSize * Scale, QImage::Format_RGB32);
-    image.fill(Qt::black); // the window's own background
+    image.fill(ground);
     return image;
+}
+
+QImage blackImage(QSize layoutSize)
+{
+    return groundImage(layoutSize, Qt::black); // the window's own background
 }
 
 // Three box blurs in a row approximate a Gaussian and reach exactly zero 3 * radius pixels
@@ -177,12 +185,15 @@ void save(const QImage &image, const QDir &out, const QString &name)
     const bool jpeg = name.endsWith(QLatin1String(".jpg"));
     QSaveFile file(out.filePath(name)); // never leaves a half-written picture behind
     if (!file.open(QIODevice::WriteOnly))
-        throw RenderError{file.fileName() + QStringLiteral(": cannot write: ") + file.errorString()};
+        throw RenderError{file.fileName() + QStringLiteral(": cannot write: ") +
+                          file.errorString()};
     QImageWriter writer(&file, jpeg ? "jpg" : "png");
     if (jpeg)
         writer.setQuality(JpegQuality);
-    if (!writer.write(jpeg ? image.convertToFormat(QImage::Format_RGB888) : image) || !file.commit())
-        throw RenderError{file.fileName() + QStringLiteral(": cannot write: ") + writer.errorString()};
+    if (!writer.write(jpeg ? image.convertToFormat(QImage::Format_RGB888) : image) ||
+        !file.commit())
+        throw RenderError{file.fileName() + QStringLiteral(": cannot write: ") +
+                          writer.errorString()};
 }
 
 // A picture made of one source on the window's black.
@@ -215,26 +226,39 @@ struct Cloud
 
 const QSize IslandSize(550, 188);
 const QSize CloudSize(128, 100);
-constexpr double RestingSpotDrop = 3; // the spot peeks out below a resting cloud, more when it lifts
+constexpr double RestingSpotDrop =
+    3; // the spot peeks out below a resting cloud, more when it lifts
 
 const Cloud Clouds[] = {
-    {"start.svg", {12, 78},
-     {{"start.jpg", 0, unchanged, false}, {"start2.jpg", 3, brighter, true}, {"start3.jpg", -2, darker, false}}},
-    {"library.svg", {146, 78},
-     {{"library.jpg", 0, unchanged, false}, {"library2.jpg", 3, brighter, true}, {"lib3.jpg", -2, darker, false}}},
-    {"edit.svg", {280, 78},
-     {{"edit.jpg", 0, unchanged, false}, {"edit2.jpg", 3, brighter, true}, {"edit3.jpg", -2, darker, false}}},
-    {"name.svg", {414, 78},
-     {{"name.jpg", 0, unchanged, false}, {"name2.jpg", 3, brighter, true}, {"name3.jpg", -2, darker, false}}},
+    {"start.svg",
+     {12, 78},
+     {{"start.jpg", 0, unchanged, false},
+      {"start2.jpg", 3, brighter, true},
+      {"start3.jpg", -2, darker, false}}},
+    {"library.svg",
+     {146, 78},
+     {{"library.jpg", 0, unchanged, false},
+      {"library2.jpg", 3, brighter, true},
+      {"lib3.jpg", -2, darker, false}}},
+    {"edit.svg",
+     {280, 78},
+     {{"edit.jpg", 0, unchanged, false},
+      {"edit2.jpg", 3, brighter, true},
+      {"edit3.jpg", -2, darker, false}}},
+    {"name.svg",
+     {414, 78},
+     {{"name.jpg", 0, unchanged, false},
+      {"name2.jpg", 3, brighter, true},
+      {"name3.jpg", -2, darker, false}}},
 };
 
-QImage renderIsland(const QDir &sources, const QByteArray &cloudBody)
+QImage renderIsland(const QDir &sources, const QByteArray &cloudBody, QColor ground = Qt::black)
 {
-    QImage island = blackImage(IslandSize);
+    QImage island = groundImage(IslandSize, ground);
     QPainter painter(&island);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawSvg(painter, readSource(sources, QStringLiteral("island.svg")), QStringLiteral("island.svg"),
-            QRectF(QPointF(), IslandSize));
+    drawSvg(painter, readSource(sources, QStringLiteral("island.svg")),
+            QStringLiteral("island.svg"), QRectF(QPointF(), IslandSize));
     const QByteArray spot = recoloured(cloudBody, restingSpot);
     for (const Cloud &cloud : Clouds)
         drawSvg(painter, spot, QStringLiteral("cloud.svg"),
@@ -242,23 +266,29 @@ QImage renderIsland(const QDir &sources, const QByteArray &cloudBody)
     return island;
 }
 
+// One cloud in one state, on nothing.
+QImage cloudLayer(const QByteArray &cloudBody, const QByteArray &face, const QString &faceName,
+                  const CloudState &state)
+{
+    QImage layer = transparentImage(CloudSize);
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF where(QPointF(0, -state.lift), CloudSize);
+    drawSvg(painter, recoloured(cloudBody, state.recolour), QStringLiteral("cloud.svg"), where);
+    drawSvg(painter, recoloured(face, state.recolour), faceName, where);
+    return layer;
+}
+
 // Each cloud picture carries the island behind it, since a JPEG has no transparency and the
 // picture must blend into the island seamlessly.
-void renderCloud(const QDir &sources, const QDir &out, const QImage &island, const QByteArray &cloudBody,
-                 const Cloud &cloud)
+void renderCloud(const QDir &sources, const QDir &out, const QImage &island,
+                 const QByteArray &cloudBody, const Cloud &cloud)
 {
     const QString faceName = QString::fromLatin1(cloud.face);
     const QByteArray face = readSource(sources, faceName);
     const QImage background = island.copy(QRect(cloud.at * Scale, CloudSize * Scale));
     for (const CloudState &state : cloud.states) {
-        QImage layer = transparentImage(CloudSize);
-        {
-            QPainter painter(&layer);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const QRectF where(QPointF(0, -state.lift), CloudSize);
-            drawSvg(painter, recoloured(cloudBody, state.recolour), QStringLiteral("cloud.svg"), where);
-            drawSvg(painter, recoloured(face, state.recolour), faceName, where);
-        }
+        const QImage layer = cloudLayer(cloudBody, face, faceName, state);
         QImage picture = background;
         QPainter painter(&picture);
         if (state.glow)
@@ -269,19 +299,63 @@ void renderCloud(const QDir &sources, const QDir &out, const QImage &island, con
     }
 }
 
-// The help file shows the island as the learner sees it, clouds and all, and the digit pad,
-// at their layout size: a browser scaling the large pictures down would make them ragged.
-void renderHelpPictures(const QDir &out, const QImage &island, const QImage &pad)
+// The help page's own ground (the body colour of MATH.html): the help's pictures sit on it
+// with their light rim, where the window's black would show as dark corners.
+const QColor HelpPage(0xFF, 0xFD, 0xF6);
+const QColor Cream(0xFF, 0xF8, 0xE7);
+const QColor Grape(0x7D, 0x5B, 0xA6);
+const QSize PadSize(420, 44);
+
+// The digit pad as the learner sees it, each key with its digit, drawn as the window draws
+// its resting keys: a cream face with a plum outline over a grape shadow.
+void drawPadKeys(QPainter &painter)
 {
-    QImage scene = island;
+    painter.save();
+    painter.scale(Scale, Scale);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(22);
+    painter.setFont(font);
+    for (int digit = 0; digit < 10; ++digit) {
+        const QRectF key = QRectF(4 + 41 * digit, 4, 40, 36).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Grape);
+        painter.drawRoundedRect(key.translated(0, 2), 8, 8);
+        const QRectF face = key.adjusted(0, 0, 0, -2);
+        painter.setPen(QPen(Plum, 2));
+        painter.setBrush(Cream);
+        painter.drawRoundedRect(face, 8, 8);
+        painter.drawText(face, Qt::AlignCenter, QString::number(digit));
+    }
+    painter.restore();
+}
+
+// The help file shows the island as the learner sees it, clouds and all, and the digit pad
+// with its digits, at their layout size: a browser scaling the large pictures down would make
+// them ragged.
+void renderHelpPictures(const QDir &sources, const QDir &out, const QByteArray &cloudBody)
+{
+    QImage scene = renderIsland(sources, cloudBody, HelpPage);
     {
         QPainter painter(&scene);
-        for (const Cloud &cloud : Clouds)
-            painter.drawImage(cloud.at * Scale, QImage(out.filePath(QString::fromLatin1(cloud.states[0].file))));
+        for (const Cloud &cloud : Clouds) {
+            const QString faceName = QString::fromLatin1(cloud.face);
+            painter.drawImage(cloud.at * Scale, cloudLayer(cloudBody, readSource(sources, faceName),
+                                                           faceName, cloud.states[0]));
+        }
     }
     save(scene.scaled(IslandSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), out,
          QStringLiteral("help-island.jpg"));
-    save(pad.scaled(pad.size() / Scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), out,
+
+    QImage pad = groundImage(PadSize, HelpPage);
+    {
+        QPainter painter(&pad);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawSvg(painter, readSource(sources, QStringLiteral("pad.svg")), QStringLiteral("pad.svg"),
+                QRectF(QPointF(), PadSize));
+        drawPadKeys(painter);
+    }
+    save(pad.scaled(PadSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), out,
          QStringLiteral("help-pad.jpg"));
 }
 
@@ -312,7 +386,8 @@ void renderLogo(const QDir &sources, const QDir &out)
 void renderAll(const QDir &sources, const QDir &out)
 {
     if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
-        throw RenderError{QStringLiteral("the font DejaVu Sans is not installed (Debian package fonts-dejavu-core)")};
+        throw RenderError{QStringLiteral(
+            "the font DejaVu Sans is not installed (Debian package fonts-dejavu-core)")};
     if (!out.exists() && !QDir().mkpath(out.path()))
         throw RenderError{out.path() + QStringLiteral(": cannot create the folder")};
 
@@ -322,10 +397,12 @@ void renderAll(const QDir &sources, const QDir &out)
     for (const Cloud &cloud : Clouds)
         renderCloud(sources, out, island, cloudBody, cloud);
 
-    const QImage pad = renderFlat(sources, out, QStringLiteral("pad.svg"), QSize(420, 44), QStringLiteral("pad.jpg"));
-    renderHelpPictures(out, island, pad);
-    renderFlat(sources, out, QStringLiteral("about2.svg"), QSize(360, 24), QStringLiteral("about2.jpg"));
-    renderFlat(sources, out, QStringLiteral("about3.svg"), QSize(360, 24), QStringLiteral("about3.jpg"));
+    renderFlat(sources, out, QStringLiteral("pad.svg"), PadSize, QStringLiteral("pad.jpg"));
+    renderHelpPictures(sources, out, cloudBody);
+    renderFlat(sources, out, QStringLiteral("about2.svg"), QSize(360, 24),
+               QStringLiteral("about2.jpg"));
+    renderFlat(sources, out, QStringLiteral("about3.svg"), QSize(360, 24),
+               QStringLiteral("about3.jpg"));
     renderLogo(sources, out);
 }
 

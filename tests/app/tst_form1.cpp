@@ -8,6 +8,7 @@
 #include "frmabout.h"
 #include "frmprint.h"
 #include "helpviewer.h"
+#include "qtdialogs.h"
 #include "random.h"
 #include "sound.h"
 #include "startup.h"
@@ -19,8 +20,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
-
 
 #include <memory>
 
@@ -52,10 +54,11 @@ struct Fixture
         // The trace's own connection holds genie too: one character, one queue.
         trace = std::make_unique<test::CharacterTrace>(clock);
     }
-    void open()
+    // The scripted person answers the boxes unless the test brings real ones.
+    void open(Dialogs *boxes = nullptr)
     {
-        form = std::make_unique<Form1>(Form1Services{app.path(), *db, random, clock, dialogs,
-                                                     sound, trace->service});
+        form = std::make_unique<Form1>(Form1Services{
+            app.path(), *db, random, clock, boxes ? *boxes : dialogs, sound, trace->service});
         form->load();
     }
     // What was asked of the character since the last call.
@@ -96,6 +99,11 @@ private Q_SLOTS:
     void hiddenStaysHidden();
     void exitMarksOnlyTheTestSet();
     void exitFailureResetsWholeTable();
+    void exitPastADeletedProblem();
+    void exitEnds_data();
+    void exitEnds();
+    void ownBoxesAreNotActivation_data();
+    void ownBoxesAreNotActivation();
     void unknownCharacterLoadsNothing();
     void startUpFailure();
     void menus();
@@ -160,8 +168,8 @@ void TestForm1::goodbye()
     f.open();
     f.requests();
     f.form->Command1->click();
-    QCOMPARE(f.requests(), (QStringList{u"show"_s, u"stopAll"_s, u"play Wave"_s,
-                                        u"speak "_s + text, u"play Hide"_s}));
+    QCOMPARE(f.requests(), (QStringList{u"show"_s, u"stopAll"_s, u"play Wave"_s, u"speak "_s + text,
+                                        u"play Hide"_s}));
     QCOMPARE(f.form->state().get(F::txtBye), u"Bye"_s);
     QVERIFY(f.form->Timer2.isActive());
     QCOMPARE(f.form->Timer2.interval(), 15000);
@@ -188,8 +196,8 @@ void TestForm1::firstRun_data()
                                    "behind me on the control island.";
     QTest::newRow("empty") << QStringList{u""_s} << "Snaggle Snoot" << snaggle;
     QTest::newRow("cancelled") << QStringList{} << "Snaggle Snoot" << snaggle;
-    QTest::newRow("Snaggle Snoot typed") << QStringList{u"Snaggle Snoot"_s} << "Snaggle Snoot"
-                                         << snaggle;
+    QTest::newRow("Snaggle Snoot typed")
+        << QStringList{u"Snaggle Snoot"_s} << "Snaggle Snoot" << snaggle;
 }
 
 void TestForm1::firstRun()
@@ -233,9 +241,12 @@ void TestForm1::rename_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("name");
-    QTest::newRow("empty") << "" << "Sam";
-    QTest::newRow("zero") << "0" << "Sam";
-    QTest::newRow("new name") << "Bo" << "Bo";
+    QTest::newRow("empty") << ""
+                           << "Sam";
+    QTest::newRow("zero") << "0"
+                          << "Sam";
+    QTest::newRow("new name") << "Bo"
+                              << "Bo";
 }
 
 void TestForm1::rename()
@@ -284,10 +295,10 @@ void TestForm1::activation_data()
                                << QStringList{u"play Surprised"_s,
                                               u"speak Oops, sorry, I am in the way"_s,
                                               u"moveTo 10,200"_s};
-    QTest::newRow("PositionAgents") << "PositionAgents"
-                                    << QStringList{u"play GetAttention"_s,
-                                                   u"speak Okay, lets get back to work."_s,
-                                                   u"moveTo 10,200"_s};
+    QTest::newRow("PositionAgents")
+        << "PositionAgents"
+        << QStringList{u"play GetAttention"_s, u"speak Okay, lets get back to work."_s,
+                       u"moveTo 10,200"_s};
     QTest::newRow("other") << "Elsewhere" << QStringList{};
 }
 
@@ -311,11 +322,12 @@ void TestForm1::editCloud_data()
     QTest::addColumn<QString>("position");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("after");
-    QTest::newRow("Cal") << "Cal"
-                         << QStringList{u"stopAll"_s, u"play Surprised"_s,
-                                        u"speak Oops, sorry, I'm in the way of the option buttons."_s,
-                                        u"moveTo 155,245"_s}
-                         << "Position2";
+    QTest::newRow("Cal")
+        << "Cal"
+        << QStringList{u"stopAll"_s, u"play Surprised"_s,
+                       u"speak Oops, sorry, I'm in the way of the option buttons."_s,
+                       u"moveTo 155,245"_s}
+        << "Position2";
     QTest::newRow("txtPosition")
         << "txtPosition"
         << QStringList{u"stopAll"_s, u"play Surprised"_s,
@@ -378,11 +390,14 @@ void TestForm1::exitMarksOnlyTheTestSet()
     f.form->mnuFriend->trigger();
     f.form->Command1->click();
     QApplication::restoreOverrideCursor();
-    QCOMPARE(test::storedValue(f.app.dbPath(),
-                    u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered' AND week = 'Division'"_s),
-             u"156"_s);
-    QCOMPARE(test::storedValue(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant <> ''"_s),
-             u"156"_s);
+    QCOMPARE(
+        test::storedValue(
+            f.app.dbPath(),
+            u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered' AND week = 'Division'"_s),
+        u"156"_s);
+    QCOMPARE(
+        test::storedValue(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant <> ''"_s),
+        u"156"_s);
     QCOMPARE(f.name(), u"Bea"_s);
     QVERIFY(f.dialogs.asked.size() == 1); // no failure was reported
 }
@@ -392,19 +407,144 @@ void TestForm1::exitFailureResetsWholeTable()
     Fixture f;
     f.open();
     f.requests();
-    // A row of the set vanished under the window: storing it fails, so every problem of the
-    // table is reset instead.
+    // A value pending on the set cannot be stored, so the walk over the set fails and every
+    // problem of the table is reset instead.
     QVERIFY(f.form->Data2().requery(Query::libraryProblems(u"Addition"_s)));
-    QVERIFY(f.db->exec(u"DELETE FROM Table2 WHERE id = 5"_s));
+    QVERIFY(f.db->exec(u"CREATE TRIGGER jam BEFORE UPDATE OF num1 ON Table2 BEGIN "
+                       "SELECT RAISE(ABORT, 'disk full'); END;"_s));
+    QVERIFY(f.form->state().Num1.setText(u"70"_s));
     f.form->Command1->click();
     QApplication::restoreOverrideCursor();
-    QCOMPARE(test::storedValue(f.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
-             u"662"_s);
+    QCOMPARE(test::storedValue(f.app.dbPath(),
+                               u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
+             u"663"_s);
     QCOMPARE(f.requests().mid(2, 2),
              (QStringList{u"play Wave"_s,
                           u"speak Goodbye  Sam.  It was fun playing with you. Come back soon to "
                           "play Nivra Math.  You did a great job."_s}));
     QCOMPARE(f.form->state().get(F::txtBye), u"Bye"_s);
+}
+
+// A problem of the set deleted by another window is said once, and Exit goes on with the rest.
+void TestForm1::exitPastADeletedProblem()
+{
+    Fixture f;
+    f.open();
+    QVERIFY(f.form->Data2().requery(Query::libraryProblems(u"Addition"_s)));
+    QVERIFY(f.db->exec(u"DELETE FROM Table2 WHERE id = 5"_s));
+    f.requests();
+    f.form->Command1->click();
+    QApplication::restoreOverrideCursor();
+    QCOMPARE(test::storedValue(f.app.dbPath(),
+                               u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
+             u"168"_s);
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY2(f.dialogs.asked.at(0).text.contains(u"problem was removed"_s),
+             qPrintable(f.dialogs.asked.at(0).text));
+    QCOMPARE(f.requests().mid(2, 1), QStringList{u"play Wave"_s});
+}
+
+// The end timer runs out while a box of the Exit walk is still open (a read-only database):
+// the program ends as soon as the box is closed.
+void TestForm1::exitEnds_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("the timer after the goodbye") << false << 0;
+    QTest::newRow("a box held open past the timer") << true << 1;
+}
+
+void TestForm1::exitEnds()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(int, boxes);
+    Fixture f;
+    f.open();
+    if (readOnly)
+        QVERIFY(f.db->exec(u"PRAGMA query_only = 1"_s));
+    QSignalSpy ends(&f.form->commands(), &MainCommands::endProgram);
+    bool firedWhileOpen = false;
+    f.dialogs.whileOpen = [&] {
+        // The person leaves the box open until the end timer has run out.
+        if (!f.form->Timer2.isActive())
+            return;
+        f.form->Timer2.start(1);
+        QTRY_VERIFY(!f.form->Timer2.isActive());
+        firedWhileOpen = ends.isEmpty();
+    };
+    f.form->Command1->click();
+    QApplication::restoreOverrideCursor();
+    QCOMPARE(f.dialogs.asked.size(), boxes);
+    QCOMPARE(firedWhileOpen, readOnly);
+    if (!readOnly) {
+        QVERIFY(ends.isEmpty());
+        f.form->Timer2.start(1);
+    }
+    QTRY_COMPARE(ends.size(), 1);
+}
+
+// Under a window manager every box of the window re-activates it when it closes; only coming
+// back from another window is an activation.
+void TestForm1::ownBoxesAreNotActivation_data()
+{
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("rename cancelled after the Edit cloud")
+        << false
+        << QStringList{u"stopAll"_s, u"moveTo 200,175"_s,
+                       u"speak Welcome New Friend To Nivra Math.  Type in your name in the box "
+                       "that I have provided for you."_s,
+                       u"play GestureRight"_s};
+    QTest::newRow("back from another window after the Edit cloud")
+        << true
+        << QStringList{u"play Surprised"_s,
+                       u"speak Good grief! I am in the way again. There is just no place to float "
+                       "on this screen."_s,
+                       u"moveTo 10,200"_s};
+}
+
+void TestForm1::ownBoxesAreNotActivation()
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        QSKIP("needs a window manager: runs as tst_form1_wm, under Xvfb and openbox");
+    QFETCH(bool, elsewhere);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    QtDialogs boxes;
+    f.open(&boxes);
+    f.form->resize(900, 640);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.form->state().set(F::txtPosition, u"Cal"_s);
+    QMetaObject::invokeMethod(f.form->FXImage3, "clicked");
+    QCOMPARE(f.form->state().get(F::txtPosition), u"Position2"_s);
+    f.requests();
+
+    QWidget other;
+    if (elsewhere) {
+        other.setWindowTitle(u"Another window"_s);
+        other.resize(300, 200);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        f.form->activateWindow();
+    } else {
+        // The learner presses Esc in the name box once the window manager has given it focus.
+        QTimer esc;
+        int tries = 0;
+        connect(&esc, &QTimer::timeout, &esc, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (box && (QApplication::activeWindow() == box || ++tries > 100))
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box,
+                                Qt::Key_Escape);
+        });
+        esc.start(50);
+        QMetaObject::invokeMethod(f.form->FXImage4, "clicked");
+        QVERIFY(tries <= 100); // the box had the focus, so closing it hands focus back
+    }
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QTest::qWait(300); // any late activation
+    QCOMPARE(f.requests(), expected);
+    QCOMPARE(f.form->state().get(F::txtPosition), elsewhere ? u"Cal"_s : u"Position2"_s);
 }
 
 void TestForm1::unknownCharacterLoadsNothing()
@@ -441,25 +581,26 @@ void TestForm1::menus()
             entries << (a->isSeparator() ? u"-"_s : a->objectName() + u'=' + a->text());
         menus << entries.join(u'|');
     }
-    QCOMPARE(menus,
-             (QStringList{
-                 u"&File|mnuOpen=Open A Problem Library|-|mnuResults=Print Test Results|-|"
-                 "mnuPrintList=Print List Of Currently Displayed Test Problems|"
-                 "mnuAnswerSheets=Print Test Sheets|-|mnuFlash=Print Flashcards|-|"
-                 "mnuSpeaks=Open Nivra Speaks Window|-|mnuTest=Take The Big Test|-|mnuEnd=End"_s,
-                 u"&Library|mnuSelectLibrary=Select Library|-|mnuEditList=Edit Math Problem Libraries"_s,
-                 u"&Options|mnuChangeNivra=Change Nivra's Appearance|-|mnuHide=Hide Nivra|"
-                 "mnuShowNivra=Show Nivra|-|mnuThisTest=Review Problems Missed In This Test|-|"
-                 "mnuFriend=Change Friend's Name"_s,
-                 u"&Help|mnuContents=Contents|-|mnuAbout=About"_s}));
+    QCOMPARE(
+        menus,
+        (QStringList{
+            u"&File|mnuOpen=Open A Problem Library|-|mnuResults=Print Test Results|-|"
+            "mnuPrintList=Print List Of Currently Displayed Test Problems|"
+            "mnuAnswerSheets=Print Test Sheets|-|mnuFlash=Print Flashcards|-|"
+            "mnuSpeaks=Open Nivra Speaks Window|-|mnuTest=Take The Big Test|-|mnuEnd=End"_s,
+            u"&Library|mnuSelectLibrary=Select Library|-|mnuEditList=Edit Math Problem Libraries"_s,
+            u"&Options|mnuChangeNivra=Change Nivra's Appearance|-|mnuHide=Hide Nivra|"
+            "mnuShowNivra=Show Nivra|-|mnuThisTest=Review Problems Missed In This Test|-|"
+            "mnuFriend=Change Friend's Name"_s,
+            u"&Help|mnuContents=Contents|-|mnuAbout=About"_s}));
     QCOMPARE(f.form->mnuSide1->text(), u"Print Side One Of Flashcards"_s);
     QCOMPARE(f.form->mnuSide2->text(), u"Print Side Two Of Flash Cards"_s);
     QCOMPARE(f.form->windowTitle(), u"Nivra Math 1.0"_s);
     // Every control is found by its name and has an accessible name.
-    for (const char *name : {"FXImage1", "FXImage2", "FXImage3", "FXImage4", "FXImage5",
-                             "lblChapter", "txtRight", "txtWrong", "txtTotal", "txtScore", "pod1",
-                             "fxlabWord", "txtSpell", "Mh3dFrame1", "leta", "letj", "cmdRepeat",
-                             "cmdShow", "Command3", "Command1"}) {
+    for (const char *name :
+         {"FXImage1", "FXImage2", "FXImage3",  "FXImage4", "FXImage5",  "lblChapter", "txtRight",
+          "txtWrong", "txtTotal", "txtScore",  "pod1",     "fxlabWord", "txtSpell",   "Mh3dFrame1",
+          "leta",     "letj",     "cmdRepeat", "cmdShow",  "Command3",  "Command1"}) {
         auto *w = f.form->findChild<QWidget *>(QString::fromLatin1(name));
         QVERIFY2(w && !w->accessibleName().isEmpty(), name);
     }
@@ -473,8 +614,8 @@ void TestForm1::cloudPictures()
     f.open();
     auto pictures = [&] {
         QStringList files;
-        for (PictureLabel *cloud : {f.form->FXImage2, f.form->FXImage5, f.form->FXImage3,
-                                    f.form->FXImage4})
+        for (PictureLabel *cloud :
+             {f.form->FXImage2, f.form->FXImage5, f.form->FXImage3, f.form->FXImage4})
             files << QFileInfo(cloud->pictureFile()).fileName();
         return files.join(u' ');
     };
@@ -541,9 +682,12 @@ void TestForm1::helpPath_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("path");
-    QTest::newRow("folder") << "/opt/nivra" << "/opt/nivra/MATH.HLP";
-    QTest::newRow("root") << "/" << "/MATH.HLP";
-    QTest::newRow("blanks") << " /opt/nivra/ " << "/opt/nivra/MATH.HLP";
+    QTest::newRow("folder") << "/opt/nivra"
+                            << "/opt/nivra/MATH.HLP";
+    QTest::newRow("root") << "/"
+                          << "/MATH.HLP";
+    QTest::newRow("blanks") << " /opt/nivra/ "
+                            << "/opt/nivra/MATH.HLP";
 }
 
 void TestForm1::helpPath()

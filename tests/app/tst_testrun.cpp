@@ -81,22 +81,15 @@ struct Fixture
             .join(u'/');
     }
 
-    // snoop, elephant and correct of every problem as stored, "-" where empty.
+    // snoop, elephant and correct of every problem as stored, "-" where empty, read straight
+    // from the file: what a program killed at this moment would leave behind.
     QString stored() const
     {
-        DataSource rows(*db);
-        if (!rows.requery(Query::wholeProblemTable()))
-            return rows.lastError();
-        QStringList out;
-        for (; !rows.atEnd(); rows.moveNext()) {
-            QStringList cells;
-            for (const char *column : {"snoop", "elephant", "correct"}) {
-                const QString v = rows.value(QLatin1String(column));
-                cells << (v.isEmpty() ? u"-"_s : v);
-            }
-            out << cells.join(u',');
-        }
-        return out.join(u' ');
+        return test::storedValue(
+            app.dbPath(),
+            u"SELECT group_concat(outcome, ' ') FROM (SELECT ifnull(nullif(snoop, ''), '-') || ','"
+            " || ifnull(nullif(elephant, ''), '-') || ',' || ifnull(nullif(correct, ''), '-')"
+            " AS outcome FROM Table2 ORDER BY rowid)"_s);
     }
 
     // "start", "tell 56", "enter 54", "giveup 5", "giveup", "repeat", "tell shown" (types what
@@ -114,7 +107,7 @@ struct Fixture
         else if (verb == u"tell")
             run->checkAnswer();
         else if (verb == u"enter")
-            run->keyPressed(Qt::Key_Return);
+            run->keyPressed(Qt::Key_Return, u"\r"_s);
         else if (verb == u"giveup")
             run->giveUp();
         else if (verb == u"repeat")
@@ -163,6 +156,7 @@ private Q_SLOTS:
     void properCase_data();
     void properCase();
     void capRewritesTheAnswer();
+    void keyPressHidesFeedback_data();
     void keyPressHidesFeedback();
     void digitPad_data();
     void digitPad();
@@ -188,7 +182,7 @@ void TestTestRun::sequences_data()
         << kThreeProblems
         << QStringList{
                u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" |  What is 7 times 8",
-               u"tell 54 | 0/1/1/0 | 7  X  8  =   | Yes,Yes,No -,-,- -,-,- |  What is 7 times 8"_s,
+               u"tell 54 | 0/1/1/0 | 7  X  8  =   | No,No,No -,-,- -,-,- |  What is 7 times 8"_s,
                u"tell 56 | 0/1/1/0 | 9  +  3  =   | No,No,No -,-,- -,-,- |  What is 9 plus 3"_s};
     QTest::newRow("right first time")
         << kThreeProblems
@@ -225,15 +219,23 @@ void TestTestRun::sequences_data()
         << QStringList{
                u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
                u"giveup | 0/1/1/0 | 7  X  8  =   | "_s + fresh + u" | *",
-               u"tell 55 | 0/1/1/0 | 7  X  8  =   | No,-,No -,-,- -,-,- |  What is 7 times 8"_s,
+               u"tell 55 | 0/1/1/0 | 7  X  8  =   | No,No,No -,-,- -,-,- |  What is 7 times 8"_s,
                u"tell 56 | 0/1/1/0 | 9  +  3  =   | No,No,No -,-,- -,-,- | *"_s};
     QTest::newRow("Start Test mid-test")
         << kThreeProblems
         << QStringList{
                u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
                u"tell 56 | 1/0/1/100 | 9  +  3  =   | Yes,Yes,- -,-,- -,-,- | *"_s,
-               u"tell 5 | 1/1/2/50 | 9  +  3  =   | Yes,Yes,- Yes,Yes,No -,-,- | *"_s,
+               u"tell 5 | 1/1/2/50 | 9  +  3  =   | Yes,Yes,- No,No,No -,-,- | *"_s,
                u"start | 0/0/0/0 | 7  X  8  =   | Yes,Yes,- No,No,No -,-,- |  What is 7 times 8"_s};
+    QTest::newRow("give up, then Start Test")
+        << u"add 9 7 16; add 1 6 7"_s
+        << QStringList{
+               u"start | 0/0/0/0 | 9  +  7  =   | -,-,- -,-,- | *"_s,
+               u"tell 16 | 1/0/1/100 | 1  +  6  =   | Yes,Yes,- -,-,- |  What is 1 plus 6"_s,
+               u"giveup | 1/1/2/50 | 1  +  6  =   | Yes,Yes,- -,-,- | "_s + kGiveUpSpeech,
+               u"start | 0/0/0/0 | 9  +  7  =   | Yes,Yes,- No,-,- |  What is 9 plus 7"_s,
+               u"tell 16 | 1/0/1/100 | 1  +  6  =   | Yes,Yes,- No,-,- |  What is 1 plus 6"_s};
     QTest::newRow("a set with an unknown code")
         << u"time 7 8 56; pow 2 5 32; add 1 1 2"_s
         << QStringList{
@@ -251,13 +253,13 @@ void TestTestRun::sequences_data()
                    u" | Hey Sam You must first click the Start Test Cloud to begin taking this "
                    u"test.",
                u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
-               u"enter 54 | 0/1/1/0 | 7  X  8  =   | Yes,Yes,No -,-,- -,-,- |  What is 7 times 8"_s,
+               u"enter 54 | 0/1/1/0 | 7  X  8  =   | No,No,No -,-,- -,-,- |  What is 7 times 8"_s,
                u"enter 56 | 0/1/1/0 | 9  +  3  =   | No,No,No -,-,- -,-,- |  What is 9 plus 3"_s};
     QTest::newRow("the end of the set")
         << u"time 7 8 56; add 9 3 12"_s
         << QStringList{u"start | 0/0/0/0 | 7  X  8  =   | -,-,- -,-,- | *"_s,
                        u"tell 56 | 1/0/1/100 | 9  +  3  =   | Yes,Yes,- -,-,- | *"_s,
-                       u"tell 13 | 1/1/2/50 | 9  +  3  =   | Yes,Yes,- Yes,Yes,No | *"_s,
+                       u"tell 13 | 1/1/2/50 | 9  +  3  =   | Yes,Yes,- No,No,No | *"_s,
                        u"tell 12 | 1/1/2/50 | This Test Is Completed | Yes,Yes,- No,No,No | "_s +
                            summaryEqual,
                        u"tell 12 | 1/1/2/50 | This Test Is Completed | Yes,Yes,- No,No,No | "_s};
@@ -598,15 +600,36 @@ void TestTestRun::capRewritesTheAnswer()
     QCOMPARE(f.run->answerEdited(u"tHREE"_s), u"tHREE"_s);
 }
 
+// Typing hides the feedback; keys that type nothing leave it to be read.
+void TestTestRun::keyPressHidesFeedback_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("a digit") << int(Qt::Key_5) << u"5"_s << true;
+    QTest::newRow("a letter") << int(Qt::Key_A) << u"a"_s << true;
+    QTest::newRow("a blank") << int(Qt::Key_Space) << u" "_s << true;
+    QTest::newRow("Shift") << int(Qt::Key_Shift) << QString() << false;
+    QTest::newRow("left arrow") << int(Qt::Key_Left) << QString() << false;
+    QTest::newRow("right arrow") << int(Qt::Key_Right) << QString() << false;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << u"\t"_s << false;
+    QTest::newRow("Alt") << int(Qt::Key_Alt) << QString() << false;
+}
+
 void TestTestRun::keyPressHidesFeedback()
 {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, hidden);
     Fixture f;
     SET_UP(f, kThreeProblems);
     f.act(u"start"_s);
+    f.act(u"tell 54"_s);
     QVERIFY(f.state->fxlabWordVisible());
-    f.run->keyPressed(Qt::Key_5);
-    QVERIFY(!f.state->fxlabWordVisible());
-    QCOMPARE(f.counters(), u"0/0/0/0"_s);
+    f.run->keyPressed(key, text);
+    QCOMPARE(f.state->fxlabWordVisible(), !hidden);
+    QCOMPARE(f.state->get(F::fxlabWord), u"Wrong!"_s);
+    QCOMPARE(f.counters(), u"0/1/1/0"_s);
 }
 
 // Pad events, then each digit as bevel/colour/caption; digits not listed are 0/0/bare.

@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTest>
 #include <QtEndian>
+#include <QTest>
 
 #include <cmath>
 
@@ -97,6 +97,9 @@ private slots:
     void islandLeavesPlainPanels_data();
     void islandLeavesPlainPanels();
     void padWellsAreLight();
+    void helpPicturesSitOnThePage_data();
+    void helpPicturesSitOnThePage();
+    void helpPadShowsItsDigits();
     void iconIsTransparentAroundTheBadge();
     void popIsShortSoftMonoPcm();
     void helpLinksResolve();
@@ -213,18 +216,48 @@ void tst_pics::islandLeavesPlainPanels()
     QFETCH(int, lightest);
     const QImage island = picture(u"island.jpg"_s);
     const QRect inner = scaled(area).adjusted(Scale, Scale, -Scale, -Scale);
-    QVERIFY2(minGrey(island, inner) >= lightest, qPrintable(QString::number(minGrey(island, inner))));
+    QVERIFY2(minGrey(island, inner) >= lightest,
+             qPrintable(QString::number(minGrey(island, inner))));
 }
 
 void tst_pics::padWellsAreLight()
 {
     const QImage pad = picture(u"pad.jpg"_s);
     for (int i = 0; i < 10; ++i) {
-        const QRect key = scaled(QRect(4 + 41 * i, 4, 40, 36)).adjusted(3 * Scale, 3 * Scale, -3 * Scale, -3 * Scale);
+        const QRect key = scaled(QRect(4 + 41 * i, 4, 40, 36))
+                              .adjusted(3 * Scale, 3 * Scale, -3 * Scale, -3 * Scale);
         QVERIFY2(minGrey(pad, key) > 220, qPrintable(QString::number(i)));
     }
     // the board around the wells is darker, so the keys stand out
     QVERIFY(meanGrey(pad, QRect(30, 123, 1200, 2)) < 160);
+}
+
+void tst_pics::helpPicturesSitOnThePage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("help island") << u"help-island.jpg"_s;
+    QTest::newRow("help pad") << u"help-pad.jpg"_s;
+}
+
+// The help page is light: its pictures keep no dark corners from the window's black.
+void tst_pics::helpPicturesSitOnThePage()
+{
+    QFETCH(QString, name);
+    const QImage image = picture(name);
+    const int w = image.width(), h = image.height();
+    for (const QRect corner : {QRect(0, 0, 3, 3), QRect(w - 3, 0, 3, 3), QRect(0, h - 3, 3, 3),
+                               QRect(w - 3, h - 3, 3, 3)})
+        QVERIFY2(minGrey(image, corner) > 230, qPrintable(QString::number(minGrey(image, corner))));
+}
+
+// The help's pad shows what the learner sees: a digit on every key.
+void tst_pics::helpPadShowsItsDigits()
+{
+    const QImage pad = picture(u"help-pad.jpg"_s);
+    for (int i = 0; i < 10; ++i) {
+        const QRect middle(4 + 41 * i + 14, 14, 12, 14);
+        QVERIFY2(minGrey(pad, middle) < 100, qPrintable(QString::number(i)));
+    }
 }
 
 void tst_pics::iconIsTransparentAroundTheBadge()
@@ -282,12 +315,14 @@ void tst_pics::helpLinksResolve()
     // the help viewer drops an anchor that holds no text, and a link to it goes nowhere
     QVERIFY(!html.contains(QRegularExpression(u"<a name=\"[^\"]*\">\\s*</a>"_s)));
     int links = 0;
-    for (auto it = QRegularExpression(u"href=\"#([^\"]+)\""_s).globalMatch(html); it.hasNext(); ++links) {
+    for (auto it = QRegularExpression(u"href=\"#([^\"]+)\""_s).globalMatch(html); it.hasNext();
+         ++links) {
         const QString target = it.next().captured(1);
         QVERIFY2(anchors.contains(target), qPrintable(target));
     }
     QVERIFY(links > anchors.size());
-    for (auto it = QRegularExpression(u"<img src=\"([^\"]+)\""_s).globalMatch(html); it.hasNext();) {
+    for (auto it = QRegularExpression(u"<img src=\"([^\"]+)\""_s).globalMatch(html);
+         it.hasNext();) {
         const QString source = it.next().captured(1);
         QVERIFY2(QFile::exists(appFile(source)), qPrintable(source));
     }
@@ -301,16 +336,18 @@ void tst_pics::helpNamesEveryCommand_data()
         "Start Test", "Library", "Edit", "Name", "Right", "Wrong", "Total", "Score", "Tell Nivra",
         "I Give Up", "Ask Nivra To Repeat Problem", "Exit",
         // the main window's menus
-        "Open A Problem Library", "Print Test Results", "Print List Of Currently Displayed Test Problems",
-        "Print Test Sheets", "Print Flashcards", "Print Side One Of Flashcards", "Print Side Two Of Flash Cards",
-        "Open Nivra Speaks Window", "Take The Big Test", "End", "Select Library", "Edit Math Problem Libraries",
-        "Change Nivra's Appearance", "Hide Nivra", "Show Nivra", "Review Problems Missed In This Test",
-        "Change Friend's Name", "Contents", "About",
+        "Open A Problem Library", "Print Test Results",
+        "Print List Of Currently Displayed Test Problems", "Print Test Sheets", "Print Flashcards",
+        "Print Side One Of Flashcards", "Print Side Two Of Flash Cards", "Open Nivra Speaks Window",
+        "Take The Big Test", "End", "Select Library", "Edit Math Problem Libraries",
+        "Change Nivra's Appearance", "Hide Nivra", "Show Nivra",
+        "Review Problems Missed In This Test", "Change Friend's Name", "Contents", "About",
         // the other windows
-        "Select All Problems In Library And Leave", "Choose Size Of Test And Leave", "All Math Problems And Exit",
-        "Select Size Of Test From All Libraries", "Create Times Tables", "5 Seconds", "45 Seconds", "Pause",
-        "Continue", "Check Answers", "Save", "Open", "Print", "Save File Before Exit??", "First", "&lt;Back&lt;",
-        "&gt;Next&gt;", "Last", "New", "Cancel", "Lock", "Delete", "Show All Problems",
+        "Select All Problems In Library And Leave", "Choose Size Of Test And Leave",
+        "All Math Problems And Exit", "Select Size Of Test From All Libraries",
+        "Create Times Tables", "5 Seconds", "45 Seconds", "Pause", "Continue", "Check Answers",
+        "Save", "Open", "Print", "Save File Before Exit??", "First", "&lt;Back&lt;", "&gt;Next&gt;",
+        "Last", "New", "Cancel", "Lock", "Delete", "Show All Problems",
         "Create New Problem Library", "Delete Problem Library", "Delete Library And All Contents",
         "Nivra Speak", "Update And Leave", "OK"};
     for (const char *caption : captions)

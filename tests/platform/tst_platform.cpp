@@ -1,13 +1,24 @@
-// The platform stand-ins: sound never waits without a device, dialog filters, the generator.
+// The platform stand-ins: sound never waits without a device, the dialogs and their filters,
+// the help viewer, the generator.
 #include "clock.h"
+#include "helpviewer.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
 #include "random.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QtTest>
 
 using namespace nivra;
@@ -21,6 +32,11 @@ private Q_SLOTS:
     void soundReturns_data();
     void soundReturns();
     void fileFilter();
+    void boxes_data();
+    void boxes();
+    void helpNavigation_data();
+    void helpNavigation();
+    void helpTextSize();
     void replyNumbersStayInRange();
     void clockSeedsRepeat();
 };
@@ -49,6 +65,170 @@ void TestPlatform::fileFilter()
     QCOMPARE(QtDialogs::toQtFilter(u"ZPT Files (*.zpt)|*.zpt | All Files (*.*) | *.* "_s),
              u"ZPT Files (*.zpt);;All Files (*.*)"_s);
     QCOMPARE(QtDialogs::toQtFilter(u"ZPT Files (*.zpt)|*.zpt"_s), u"ZPT Files (*.zpt)"_s);
+}
+
+// Every box is a real dialog, kept above the character windows; the input and message boxes
+// in the program's own large type. The person answers with the keyboard.
+void TestPlatform::boxes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("input, typed and Enter") << u"input"_s << u"Ann"_s << u"Ann"_s;
+    QTest::newRow("input, Esc") << u"input"_s << QString() << QString();
+    QTest::newRow("message, Enter") << u"message"_s << u"-"_s << u"Ok"_s;
+    QTest::newRow("yes or no, Enter") << u"yesno"_s << u"-"_s << u"Yes"_s;
+    QTest::newRow("yes or no, Esc") << u"yesno"_s << QString() << u"No"_s;
+    QTest::newRow("open file, Esc") << u"open"_s << QString() << QString();
+    QTest::newRow("save file, Esc") << u"save"_s << QString() << QString();
+    QTest::newRow("printer, Esc") << u"printer"_s << QString() << u"false"_s;
+}
+
+void TestPlatform::boxes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QtDialogs dialogs;
+    QPointer<QDialog> seen;
+    bool onTop = false, native = false;
+    int textPx = 0;
+    QTimer person;
+    connect(&person, &QTimer::timeout, &person, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        person.stop();
+        seen = box;
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        textPx = box->font().pixelSize();
+        if (auto *files = qobject_cast<QFileDialog *>(box))
+            native = !files->testOption(QFileDialog::DontUseNativeDialog);
+        QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+        if (typed.isEmpty()) {
+            QTest::keyClick(focus, Qt::Key_Escape);
+            return;
+        }
+        if (typed != u"-")
+            QTest::keyClicks(focus, typed);
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    person.start(10);
+
+    QString result;
+    QPrinter printer;
+    if (kind == u"input")
+        result = dialogs.inputBox(nullptr, u"Please Enter Your Name"_s, u" Nivra Requests"_s, {});
+    else if (kind == u"message" || kind == u"yesno") {
+        const auto a =
+            dialogs.messageBox(nullptr, u"Save File Before Exit??"_s, u"Nivra Math"_s,
+                               kind == u"message" ? Dialogs::Buttons::Ok : Dialogs::Buttons::YesNo,
+                               Dialogs::Icon::None);
+        result = a == Dialogs::Answer::Ok    ? u"Ok"_s
+                 : a == Dialogs::Answer::Yes ? u"Yes"_s
+                                             : u"No"_s;
+    } else if (kind == u"open")
+        result = dialogs.openFileName(nullptr, u"ZPT Files (*.zpt)|*.zpt"_s);
+    else if (kind == u"save")
+        result = dialogs.saveFileName(nullptr, u"ZPT Files (*.zpt)|*.zpt"_s, true);
+    else
+        result = dialogs.choosePrinter(nullptr, printer) ? u"true"_s : u"false"_s;
+
+    QCOMPARE(result, answer);
+    QVERIFY(onTop);
+    QVERIFY(!native);
+    if (kind == u"input" || kind == u"message" || kind == u"yesno")
+        QVERIFY2(textPx >= 20, qPrintable(QString::number(textPx)));
+}
+
+namespace {
+
+// Clicks the link to the anchor as a person would: scrolled into view, then pressed.
+void followLink(QTextBrowser *browser, const QString &anchor)
+{
+    const QString href = u'#' + anchor;
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(it.fragment().position() + 1);
+            browser->setTextCursor(cursor);
+            browser->ensureCursorVisible();
+            const QPoint at = browser->cursorRect().center() - QPoint(2, 0);
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no link to "_s + href));
+}
+
+} // namespace
+
+// Steps: "link ANCHOR", "contents", "back", "forward"; then where the page stands.
+void TestPlatform::helpNavigation_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<bool>("atTop");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("opened") << QStringList{} << QString() << true << false << false;
+    QTest::newRow("a link") << QStringList{u"link test"_s} << u"test"_s << false << true << false;
+    QTest::newRow("Contents after two links")
+        << QStringList{u"link welcome"_s, u"link test"_s, u"contents"_s} << QString() << true
+        << true << false;
+    QTest::newRow("Back after two links")
+        << QStringList{u"link welcome"_s, u"link test"_s, u"back"_s} << u"welcome"_s << false
+        << true << true;
+    QTest::newRow("Forward after Back") << QStringList{u"link pad"_s, u"back"_s, u"forward"_s}
+                                        << u"pad"_s << false << true << false;
+}
+
+void TestPlatform::helpNavigation()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, fragment);
+    QFETCH(bool, atTop);
+    QFETCH(bool, back);
+    QFETCH(bool, forward);
+    HelpViewer viewer(nullptr);
+    viewer.showContents(QDir(test::shippedAppDir()).filePath(u"MATH.HLP"_s));
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    auto *browser = viewer.findChild<QTextBrowser *>(u"helpText"_s);
+    QVERIFY(browser);
+    auto button = [&](const char *name) {
+        return viewer.findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+    for (const QString &step : steps) {
+        if (step.startsWith(u"link "))
+            followLink(browser, step.mid(5));
+        else
+            button(step.toLatin1().constData())->click();
+        QApplication::processEvents();
+    }
+    QCOMPARE(browser->source().fileName(), u"MATH.HLP"_s);
+    QCOMPARE(browser->source().fragment(), fragment);
+    QCOMPARE(browser->verticalScrollBar()->value() == 0, atTop);
+    QCOMPARE(button("back")->isEnabled(), back);
+    QCOMPARE(button("forward")->isEnabled(), forward);
+    // The pictures load from the application folder.
+    QVERIFY(!browser->document()
+                 ->resource(QTextDocument::ImageResource, QUrl(u"pics/help-pad.jpg"_s))
+                 .isNull());
+}
+
+// The help is written for children: its text is never smaller than the given size.
+void TestPlatform::helpTextSize()
+{
+    HelpViewer viewer(nullptr);
+    auto *browser = viewer.findChild<QTextBrowser *>(u"helpText"_s);
+    QVERIFY(browser);
+    QCOMPARE(browser->document()->defaultFont().pixelSize(), HelpViewer::kSmallestTextPx);
+    viewer.setTextPixelSize(12);
+    QCOMPARE(browser->document()->defaultFont().pixelSize(), HelpViewer::kSmallestTextPx);
+    viewer.setTextPixelSize(27);
+    QCOMPARE(browser->document()->defaultFont().pixelSize(), 27);
 }
 
 void TestPlatform::replyNumbersStayInRange()

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void newOrderOnRequeryOnly();
     void sourcesSeeEachOthersStores();
     void failedWriteReachesCaller();
+    void rowDeletedElsewhere_data();
+    void rowDeletedElsewhere();
     void editorOperations();
     void openFailures_data();
     void openFailures();
@@ -63,12 +66,12 @@ void TestDataSource::init()
     m_db = Database::open(m_dir->dbPath(), m_random, &error);
     QVERIFY2(m_db, qPrintable(error));
     // A library whose names need care: quotes, wildcards, SQL, letters outside ASCII.
-    QVERIFY(m_db->exec(QStringLiteral(
-        "INSERT INTO Table3 (Chapter) VALUES ('Sam''s \"Best\" 100%_'), ('Ärger');"
-        "INSERT INTO Table2 (type, num1, num2, answer, week) VALUES"
-        " ('add', '1', '1', '2', 'Sam''s \"Best\" 100%_'),"
-        " ('add', '2', '2', '4', 'Sam''s \"Best\" 100%_'),"
-        " ('time', '3', '3', '9', 'ÄRGER');")));
+    QVERIFY(m_db->exec(
+        QStringLiteral("INSERT INTO Table3 (Chapter) VALUES ('Sam''s \"Best\" 100%_'), ('Ärger');"
+                       "INSERT INTO Table2 (type, num1, num2, answer, week) VALUES"
+                       " ('add', '1', '1', '2', 'Sam''s \"Best\" 100%_'),"
+                       " ('add', '2', '2', '4', 'Sam''s \"Best\" 100%_'),"
+                       " ('time', '3', '3', '9', 'ÄRGER');")));
 }
 
 void TestDataSource::cleanup()
@@ -118,7 +121,7 @@ void TestDataSource::writeBack()
     QCOMPARE(test::storedValue(m_dir->dbPath(), sql), QStringLiteral("Unanswered"));
     // Only the one column of the one row changed.
     QCOMPARE(test::storedValue(m_dir->dbPath(),
-                         QStringLiteral("SELECT count(*) FROM Table2 WHERE elephant <> ''")),
+                               QStringLiteral("SELECT count(*) FROM Table2 WHERE elephant <> ''")),
              QStringLiteral("1"));
 }
 
@@ -149,16 +152,22 @@ void TestDataSource::queryForms_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("week");
 
-    QTest::newRow("library in other case") << "LibraryShuffled" << "mULTIPLICATION" << 169
-                                           << "Multiplication";
-    QTest::newRow("letters outside ASCII") << "LibraryShuffled" << "ärger" << 1 << "ÄRGER";
-    QTest::newRow("quotes and wildcards") << "LibraryShuffled" << "SAM'S \"best\" 100%_" << 2
-                                          << "Sam's \"Best\" 100%_";
-    QTest::newRow("wildcards are plain") << "LibraryShuffled" << "%" << 0 << "";
-    QTest::newRow("SQL is plain") << "LibraryShuffled" << "x' OR '1'='1" << 0 << "";
-    QTest::newRow("stored order") << "LibraryProblems" << "division" << 156 << "Division";
-    QTest::newRow("lookup") << "LibraryLookup" << "sam's \"BEST\" 100%_" << 1 << "";
-    QTest::newRow("lookup none") << "LibraryLookup" << "Sam" << 0 << "";
+    QTest::newRow("library in other case") << "LibraryShuffled"
+                                           << "mULTIPLICATION" << 169 << "Multiplication";
+    QTest::newRow("letters outside ASCII") << "LibraryShuffled"
+                                           << "ärger" << 1 << "ÄRGER";
+    QTest::newRow("quotes and wildcards") << "LibraryShuffled"
+                                          << "SAM'S \"best\" 100%_" << 2 << "Sam's \"Best\" 100%_";
+    QTest::newRow("wildcards are plain") << "LibraryShuffled"
+                                         << "%" << 0 << "";
+    QTest::newRow("SQL is plain") << "LibraryShuffled"
+                                  << "x' OR '1'='1" << 0 << "";
+    QTest::newRow("stored order") << "LibraryProblems"
+                                  << "division" << 156 << "Division";
+    QTest::newRow("lookup") << "LibraryLookup"
+                            << "sam's \"BEST\" 100%_" << 1 << "";
+    QTest::newRow("lookup none") << "LibraryLookup"
+                                 << "Sam" << 0 << "";
 }
 
 void TestDataSource::queryForms()
@@ -217,9 +226,8 @@ void TestDataSource::samples()
     QVERIFY(!ds.lastError().isEmpty());
     QCOMPARE(ds.rowCount(), 5); // a refused query changes nothing
 
-    QVERIFY(m_db->exec(QStringLiteral(
-        "UPDATE Table2 SET snoop = 'No' WHERE id IN (3, 200, 400);"
-        "UPDATE Table2 SET snoop = 'NO' WHERE id = 401;")));
+    QVERIFY(m_db->exec(QStringLiteral("UPDATE Table2 SET snoop = 'No' WHERE id IN (3, 200, 400);"
+                                      "UPDATE Table2 SET snoop = 'NO' WHERE id = 401;")));
     QVERIFY(ds.requery(Query::missedAll()));
     QCOMPARE(column(ds, QStringLiteral("id")),
              (QStringList{QStringLiteral("3"), QStringLiteral("200"), QStringLiteral("400"),
@@ -287,8 +295,60 @@ void TestDataSource::failedWriteReachesCaller()
     QVERIFY(!ds.requery(Query::missedAll()));
     QVERIFY(m_db->exec(QStringLiteral("PRAGMA query_only = 0")));
     QVERIFY(ds.moveNext());
-    QCOMPARE(test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT elephant FROM Table2 WHERE id = 1")),
+    QCOMPARE(test::storedValue(m_dir->dbPath(),
+                               QStringLiteral("SELECT elephant FROM Table2 WHERE id = 1")),
              QStringLiteral("Unanswered"));
+}
+
+// A pending value on a row that another data source deleted: the store reports it once,
+// drops the value and still does what was asked.
+void TestDataSource::rowDeletedElsewhere_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<int>("position");
+    QTest::newRow("moveNext") << "moveNext" << 2;
+    QTest::newRow("moveFirst") << "moveFirst" << 0;
+    QTest::newRow("requery") << "requery" << 0;
+    QTest::newRow("saveCurrentRow") << "saveCurrentRow" << 1;
+}
+
+void TestDataSource::rowDeletedElsewhere()
+{
+    QFETCH(QString, moment);
+    QFETCH(int, position);
+    DataSource ds(*m_db), editor(*m_db);
+    QVERIFY(ds.requery(Query::wholeProblemTable()));
+    const int rows = ds.rowCount();
+    QVERIFY(ds.moveNext());
+    const QString id = ds.value(QStringLiteral("id"));
+    QVERIFY(ds.setValue(QStringLiteral("elephant"), QStringLiteral("Unanswered")));
+    QVERIFY(editor.requery(Query::wholeProblemTable()));
+    QVERIFY(editor.findFirstById(id));
+    QVERIFY(editor.deleteCurrent());
+
+    QSignalSpy removed(&ds, &DataSource::rowRemoved);
+    auto act = [&] {
+        if (moment == QLatin1String("moveNext"))
+            return ds.moveNext();
+        if (moment == QLatin1String("moveFirst"))
+            return ds.moveFirst();
+        if (moment == QLatin1String("requery"))
+            return ds.requery(Query::wholeProblemTable());
+        return ds.saveCurrentRow();
+    };
+    QVERIFY2(act(), qPrintable(ds.lastError()));
+    QCOMPARE(removed.size(), 1);
+    const QString message = removed.at(0).at(0).toString();
+    QVERIFY2(message.contains(QStringLiteral("problem was removed")), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("no more rows")));
+    QVERIFY(!ds.hasPending());
+    QCOMPARE(ds.position(), position);
+    QCOMPARE(ds.rowCount(), moment == QLatin1String("requery") ? rows - 1 : rows);
+    QVERIFY(ds.moveNext() && ds.moveFirst()); // nothing is left to report
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(test::storedValue(m_dir->dbPath(),
+                               QStringLiteral("SELECT count(*) FROM Table2 WHERE elephant <> ''")),
+             QStringLiteral("0"));
 }
 
 void TestDataSource::editorOperations()
@@ -302,9 +362,11 @@ void TestDataSource::editorOperations()
     QVERIFY(ds.saveCurrentRow());
     const QString id = ds.value(QStringLiteral("id"));
     QVERIFY(id.toInt() > before);
-    QCOMPARE(test::storedValue(m_dir->dbPath(),
-                         QStringLiteral("SELECT num1 || '/' || ifnull(snoop, '') FROM Table2 WHERE id = ") + id),
-             QStringLiteral("6/"));
+    QCOMPARE(
+        test::storedValue(
+            m_dir->dbPath(),
+            QStringLiteral("SELECT num1 || '/' || ifnull(snoop, '') FROM Table2 WHERE id = ") + id),
+        QStringLiteral("6/"));
 
     QVERIFY(ds.findFirstById(QStringLiteral("5")));
     QCOMPARE(ds.value(QStringLiteral("id")), QStringLiteral("5"));
@@ -315,7 +377,8 @@ void TestDataSource::editorOperations()
 
     QVERIFY(ds.deleteCurrent());
     QCOMPARE(ds.value(QStringLiteral("id")), QStringLiteral("5"));
-    QCOMPARE(test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2 WHERE id = 4")),
+    QCOMPARE(test::storedValue(m_dir->dbPath(),
+                               QStringLiteral("SELECT count(*) FROM Table2 WHERE id = 4")),
              QStringLiteral("0"));
     QVERIFY(ds.moveLast());
     QCOMPARE(ds.value(QStringLiteral("id")), id);
@@ -325,14 +388,21 @@ void TestDataSource::openFailures_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << "" << "is missing";
-    QTest::newRow("a folder") << "mkdir" << "is not a file";
-    QTest::newRow("not SQLite") << "text" << "is not a Nivra Math problem database";
-    QTest::newRow("empty file") << "empty" << "is not a Nivra Math problem database";
-    QTest::newRow("no Table2") << "DROP TABLE Table2" << "has no table Table2";
-    QTest::newRow("no snoop column") << "DROP INDEX Table2_snoop; ALTER TABLE Table2 DROP COLUMN snoop"
-                                     << "has no column snoop in table Table2";
-    QTest::newRow("corrupt") << "corrupt" << "cannot be read";
+    QTest::newRow("missing") << ""
+                             << "is missing";
+    QTest::newRow("a folder") << "mkdir"
+                              << "is not a file";
+    QTest::newRow("not SQLite") << "text"
+                                << "is not a Nivra Math problem database";
+    QTest::newRow("empty file") << "empty"
+                                << "is not a Nivra Math problem database";
+    QTest::newRow("no Table2") << "DROP TABLE Table2"
+                               << "has no table Table2";
+    QTest::newRow("no snoop column")
+        << "DROP INDEX Table2_snoop; ALTER TABLE Table2 DROP COLUMN snoop"
+        << "has no column snoop in table Table2";
+    QTest::newRow("corrupt") << "corrupt"
+                             << "cannot be read";
 }
 
 void TestDataSource::openFailures()
@@ -358,7 +428,8 @@ void TestDataSource::openFailures()
         QVERIFY(QFile::copy(m_dir->dbPath(), path));
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, setup.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, setup.toUtf8().constData(), nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }

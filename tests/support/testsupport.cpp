@@ -31,6 +31,8 @@ QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QStrin
                                   const QString &)
 {
     asked.append({QStringLiteral("input"), prompt, title});
+    if (whileOpen)
+        whileOpen();
     return inputs.isEmpty() ? QString() : inputs.takeFirst();
 }
 
@@ -38,6 +40,8 @@ Dialogs::Answer ScriptedDialogs::messageBox(QWidget *, const QString &text, cons
                                             Buttons buttons, Icon)
 {
     asked.append({QStringLiteral("message"), text, title});
+    if (whileOpen)
+        whileOpen();
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     return answers.isEmpty() ? Answer::No : answers.takeFirst();

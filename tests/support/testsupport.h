@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace nivra::test {
 
 // The built application folder (pictures, characters, sounds, help, ...).
@@ -46,6 +48,8 @@ public:
     QStringList fileNames;
     QList<bool> printerChoices;
     QList<Asked> asked;
+    // What the person does while a box stands open, before answering it.
+    std::function<void()> whileOpen;
 
     QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
                      const QString &initial) override;
