@@ -4,8 +4,11 @@
 #include "clock.h"
 #include "figure.h"
 #include "figurerenderer.h"
+#include "voice.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -70,23 +73,87 @@ void spin(int ms)
 
 } // namespace
 
-// A Speak reaching the head of an idle queue until its timeline (and first sample) is ready.
+// Longest stall of the window thread while it lives: a 1 ms timer notes the widest gap.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+        });
+        m_since.start();
+        m_timer.start(1);
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+QString longText(int chars)
+{
+    QString text;
+    for (int i = 0; text.size() < chars; ++i)
+        text += QStringLiteral("Problem %1 is seven times eight, which makes fifty six. ").arg(i);
+    return text.left(chars);
+}
+
+// Speak to the first sample of its audio, on the real clock with a visible character: a
+// thirty-word reply (arg 30) and a 20,000-character story (arg 20000). Also the longest the
+// window thread was held up from the Speak to a second into the speech.
 static void BM_SpeakToFirstSample(benchmark::State &state)
 {
-    ManualClock clock;
-    CharacterService service(clock, {characterDir(), true, {}, false});
+    SystemClock clock;
+    CharacterService service(clock, {characterDir(), true, {}, true});
     AgentConnection agent(service);
     agent.load(benchCharacter(), service.characterFile(benchCharacter()));
     CharacterHandle c = agent.character(benchCharacter());
+    c.show();
+    spin(1500);
+    const QString text = state.range(0) == 30 ? ThirtyWords : longText(int(state.range(0)));
+    qint64 stall = 0;
     for (auto _ : state) {
-        c.speak(ThirtyWords);
-        service.process(); // begins the speech: waits for its synthesis if still running
-        state.PauseTiming();
+        StallWatch watch;
+        QElapsedTimer timer;
+        timer.start();
+        c.speak(text);
+        while (c.speechMs() < 0 && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        spin(1000);
+        stall = std::max(stall, watch.longestMs());
         c.stopAll();
-        state.ResumeTiming();
+        spin(300);
+    }
+    state.counters["longest_stall_ms"] = double(stall);
+}
+BENCHMARK(BM_SpeakToFirstSample)->Arg(30)->Arg(20000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Resident memory added by a thousand Speaks queued behind a speech in progress.
+static void BM_ThousandQueuedSpeaks(benchmark::State &state)
+{
+    for (auto _ : state) {
+        SystemClock clock;
+        CharacterService service(clock, {characterDir(), true, {}, true});
+        AgentConnection agent(service);
+        agent.load(benchCharacter(), service.characterFile(benchCharacter()));
+        CharacterHandle c = agent.character(benchCharacter());
+        c.show();
+        spin(1500);
+        const long idle = rssKb();
+        for (int i = 0; i < 1000; ++i)
+            c.speak(ThirtyWords);
+        spin(2000);
+        state.counters["MiB_above_idle"] = (rssKb() - idle) / 1024.0;
+        state.counters["held_audio_s"] = double(SpeechEngine::heldSamples()) / 22050;
+        c.stopAll();
     }
 }
-BENCHMARK(BM_SpeakToFirstSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandQueuedSpeaks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One frame of the figure: pose, part blits and the window mask.
 static void BM_FigureFrame(benchmark::State &state)

@@ -1,9 +1,12 @@
-// Process start to the main window painted with the greeting requested; peak memory; CPU
-// while idle after the greeting. The program runs on the offscreen platform with a copy of
-// the shipped application folder and a returning learner.
+// Process start to the main window painted with the greeting requested; peak memory; CPU and
+// wake-ups while idle after the greeting and while a character performs non-stop. The program
+// runs with a copy of the shipped application folder and a returning learner, on the offscreen
+// platform and, where Xvfb is installed, on a real X display (offscreen understates the cost
+// of showing windows).
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -35,24 +38,52 @@ QString appCopy(const QString &agent)
     return dir.path();
 }
 
+// An X display of our own for as long as it lives ("" when Xvfb is missing).
+struct XDisplay
+{
+    QProcess server;
+    QString name;
+    XDisplay()
+    {
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                              QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp")});
+        if (server.waitForStarted(3000) && server.waitForReadyRead(5000))
+            name = u':' + QString::fromLatin1(server.readLine().trimmed());
+    }
+    ~XDisplay()
+    {
+        server.terminate();
+        server.waitForFinished(3000);
+    }
+};
+
 struct Running
 {
     QProcess process;
     QString trace;
+    QString display; // "" for the offscreen platform
 
-    bool start(const QString &agent = QStringLiteral("genie"))
+    bool start(const QString &agent = QStringLiteral("genie"), const QStringList &extra = {})
     {
         const QString dir = appCopy(agent);
         trace = dir + QStringLiteral("/bench.trace");
         QFile::remove(trace);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
         env.insert(QStringLiteral("NIVRA_REPORT_READY"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
         process.start(QString::fromUtf8(NIVRA_EXE),
-                      {QStringLiteral("--app-dir"), dir, QStringLiteral("--trace"), trace});
+                      QStringList{QStringLiteral("--app-dir"), dir, QStringLiteral("--trace"), trace} + extra);
         if (!process.waitForStarted(5000))
             return false;
+        if (!extra.isEmpty())
+            return true;
         while (process.state() == QProcess::Running) {
             if (process.waitForReadyRead(5000) && process.readAll().contains("ready"))
                 return agent != QLatin1String("genie") || readTrace().contains("\"Speak\"");
@@ -87,6 +118,41 @@ struct Running
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
         return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
     }
+    // Context switches of every thread alive now, by thread id: each one is a wake-up.
+    QHash<QString, qint64> switches() const
+    {
+        QHash<QString, qint64> out;
+        QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(process.processId()), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (tasks.hasNext()) {
+            const QString task = tasks.next();
+            QFile f(task + QStringLiteral("/status"));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            qint64 n = 0;
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                if (line.contains("ctxt_switches:"))
+                    n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
+            out.insert(task, n);
+        }
+        return out;
+    }
+    // CPU share of a core and wake-ups a second over the next seconds.
+    void measure(benchmark::State &state, int seconds) const
+    {
+        const double before = cpuSeconds();
+        const QHash<QString, qint64> s0 = switches();
+        QThread::sleep(seconds);
+        const double used = cpuSeconds() - before;
+        qint64 woke = 0;
+        const QHash<QString, qint64> s1 = switches();
+        for (auto it = s1.begin(); it != s1.end(); ++it)
+            woke += it.value() - s0.value(it.key(), 0); // a thread started meanwhile counts whole
+        state.SetIterationTime(seconds);
+        state.counters["cpu_percent_of_core"] = used / seconds * 100;
+        state.counters["wakeups_per_s"] = double(woke) / seconds;
+        state.counters["peak_MiB"] = statusKb("VmHWM:") / 1024.0;
+    }
     ~Running()
     {
         process.kill();
@@ -113,21 +179,46 @@ void StartupToGreeting(benchmark::State &state)
 
 // Waits for the greeting to be spoken, then measures 20 s of idling: the whole program with
 // genie breathing and blinking, or the main window alone (a profile naming no character).
-void IdleAfterGreeting(benchmark::State &state, const char *agent)
+void IdleAfterGreeting(benchmark::State &state, const char *agent, bool onScreen)
 {
     for (auto _ : state) {
+        std::unique_ptr<XDisplay> x;
         Running app;
+        if (onScreen) {
+            x = std::make_unique<XDisplay>();
+            if (x->name.isEmpty()) {
+                state.SkipWithError("Xvfb is not installed");
+                return;
+            }
+            app.display = x->name;
+        }
         if (!app.start(QString::fromLatin1(agent))) {
             state.SkipWithError("the program did not start and greet");
             return;
         }
         QThread::sleep(25);
-        const double before = app.cpuSeconds();
-        QThread::sleep(20);
-        const double used = app.cpuSeconds() - before;
-        state.SetIterationTime(20);
-        state.counters["cpu_percent_of_core"] = used / 20 * 100;
-        state.counters["peak_MiB"] = app.statusKb("VmHWM:") / 1024.0;
+        app.measure(state, 20);
+    }
+}
+
+// The character demo on a real X display: a character gesturing, speaking and gliding
+// without a pause, measured for 20 s after its first seconds.
+void DemoOnScreen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        XDisplay x;
+        if (x.name.isEmpty()) {
+            state.SkipWithError("Xvfb is not installed");
+            return;
+        }
+        Running app;
+        app.display = x.name;
+        if (!app.start(QStringLiteral("genie"), {QStringLiteral("--character-demo"), QStringLiteral("genie")})) {
+            state.SkipWithError("the demo did not start");
+            return;
+        }
+        QThread::sleep(3);
+        app.measure(state, 20);
     }
 }
 
@@ -135,7 +226,10 @@ void IdleAfterGreeting(benchmark::State &state, const char *agent)
 
 BENCHMARK(StartupToGreeting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
     ->Repetitions(3);
-BENCHMARK_CAPTURE(IdleAfterGreeting, with_genie, "genie")
+BENCHMARK_CAPTURE(IdleAfterGreeting, with_genie_offscreen, "genie", false)
     ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
-BENCHMARK_CAPTURE(IdleAfterGreeting, window_alone, "nobody")
+BENCHMARK_CAPTURE(IdleAfterGreeting, with_genie_on_xvfb, "genie", true)
     ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
+BENCHMARK_CAPTURE(IdleAfterGreeting, window_alone_on_xvfb, "nobody", true)
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(DemoOnScreen)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
