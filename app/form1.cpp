@@ -42,6 +42,18 @@ const QRect kExit(580, 402, 48, 32);
 // The buttons' design font size; the help's text is never smaller than they are shown.
 constexpr qreal kButtonFontPx = 10.5;
 
+// What the learner reads and clicks: a speech balloon stays off these, on the screen.
+QList<QRect> balloonObstacles(QPointF origin, qreal scale)
+{
+    QList<QRect> design(std::begin(kClouds), std::end(kClouds));
+    design += QList<QRect>(std::begin(kCounters), std::end(kCounters));
+    design += {kChapter, kProblem, kFeedback, kAnswer, kPad, kRepeat, kGiveUp, kTell, kExit};
+    QList<QRect> screen;
+    for (const QRect &r : design)
+        screen.append(QRectF(origin + QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale).toAlignedRect());
+    return screen;
+}
+
 const char *const kButtonStyle =
     "QPushButton { background: #FFF8E7; color: #2B2140; border: 2px solid #2B2140;"
     " border-radius: 10px; font-weight: bold; padding: 0 4px; }"
@@ -101,6 +113,7 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     connect(m_surface, &DesignSurface::mappingChanged, this,
             [this](QPointF origin, qreal scale) {
                 m_services.characters.setScreenMapping(origin, scale);
+                m_services.characters.setBalloonObstacles(balloonObstacles(origin, scale));
                 m_help.setTextPixelSize(qCeil(kButtonFontPx * scale));
             });
 

@@ -113,6 +113,8 @@ private Q_SLOTS:
     void helpPath_data();
     void helpPath();
     void commandLine();
+    void balloonKeepsOffTheControls();
+    void learnerNameIsSpokenAsTyped();
 };
 
 void TestForm1::greeting_data()
@@ -712,3 +714,37 @@ void TestForm1::commandLine()
 
 QTEST_MAIN(TestForm1)
 #include "tst_form1.moc"
+
+void TestForm1::balloonKeepsOffTheControls()
+{
+    Fixture f;
+    f.open();
+    f.form->resize(1000, 700);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QCoreApplication::processEvents();
+    // Every cloud and the answer box, where they stand on the screen, is one the balloon avoids.
+    const QList<QRect> obstacles = f.trace->service.balloonObstacles();
+    for (const char *name : {"FXImage2", "FXImage5", "FXImage3", "FXImage4", "txtSpell"}) {
+        auto *w = f.form->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(w, name);
+        const QRect onScreen(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const bool avoided = std::any_of(obstacles.begin(), obstacles.end(), [&](const QRect &r) {
+            return r.adjusted(-2, -2, 2, 2).contains(onScreen);
+        });
+        QVERIFY2(avoided, name);
+    }
+}
+
+void TestForm1::learnerNameIsSpokenAsTyped()
+{
+    // Backslashes in a name are the learner's, never speech tags.
+    Fixture f(9, u"UPDATE Table1 SET Name = 'a\\b\\c \\Spd=1\\ \\mrk=5\\'"_s);
+    f.open();
+    const QStringList spoken = f.requests().filter(u"speak Good morning"_s);
+    QCOMPARE(spoken.size(), 1);
+    const SpeechScript said = parseSpeech(spoken.first().mid(6));
+    QCOMPARE(said.display, u"Good morning a\\b\\c \\Spd=1\\ \\mrk=5\\ How are you this fine morning? "_s);
+    for (const SpeechPiece &piece : said.pieces)
+        QVERIFY(piece.kind == SpeechPiece::Say && piece.rate == 0);
+}
