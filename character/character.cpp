@@ -15,6 +15,14 @@ constexpr qint64 BlendMs = 150;
 // The balloon stays a moment after the last word so it can be read.
 constexpr qint64 BalloonLingerMs = 1200;
 constexpr qreal GlideBob = 6;
+// Idling changes so little that a new frame this often keeps it alive; blinks and glances get
+// the frames their keys need.
+constexpr qint64 BreathStepMs = 700;
+constexpr qint64 GlanceStepMs = 250;
+// After this long with nothing to do the character settles: it stops breathing at the end of
+// a breath and only blinks and glances now and then, so a program left open all day costs
+// next to nothing.
+constexpr qint64 SettleAfterMs = 10000;
 // Speech is made this far ahead of where it is played.
 constexpr qint64 SpeechAheadMs = 4000;
 
@@ -259,6 +267,60 @@ bool Character::isAnimating() const
     return isBusy() || m_blendStart >= 0 || m_balloon.shown;
 }
 
+namespace {
+
+// The first keyframe time after t in any track of the animation, or its end.
+qint64 nextKey(const Animation &a, qint64 t)
+{
+    qint64 next = a.duration;
+    const auto after = [&](int keyTime) {
+        if (keyTime > t)
+            next = std::min<qint64>(next, keyTime);
+    };
+    for (const auto &keys : a.parts) {
+        for (const PartKey &k : keys)
+            after(k.t);
+    }
+    for (const auto &keys : a.sets) {
+        for (const SetKey &k : keys)
+            after(k.t);
+    }
+    return std::max(next, t + 1);
+}
+
+} // namespace
+
+qint64 Character::settleAt() const
+{
+    // At the end of a breath, so the figure comes to rest without a jump.
+    const Animation *breathe = m_figure->animation(QStringLiteral("Breathe"));
+    const qint64 cycle = breathe && breathe->duration > 0 ? breathe->duration : 1;
+    return m_idleSince + (SettleAfterMs + cycle - 1) / cycle * cycle;
+}
+
+qint64 Character::nextIdleFrameAt() const
+{
+    if (!m_visible)
+        return -1;
+    qint64 next = m_now < settleAt() ? std::min(m_now + BreathStepMs, settleAt()) : m_now + 60000;
+    const auto overlay = [&](const QString &name, qint64 at, qint64 step) {
+        const Animation *a = m_figure->animation(name);
+        if (!a)
+            return;
+        if (m_now < at) {
+            next = std::min(next, at);
+            return;
+        }
+        const qint64 t = m_now - at;
+        next = std::min(next, at + nextKey(*a, t));
+        if (step > 0)
+            next = std::min(next, m_now + step);
+    };
+    overlay(QStringLiteral("Blink"), m_blinkAt, 0);
+    overlay(QStringLiteral("LookAround"), m_lookAt, GlanceStepMs);
+    return next;
+}
+
 void Character::begin(Action &a, qint64 at)
 {
     a.start = a.lastNow = at;
@@ -440,7 +502,7 @@ void Character::compose(qint64 now)
     } else if (m_current) {
         pose = m_player.rest();
     } else {
-        pose = loop(QStringLiteral("Breathe"), now - m_idleSince);
+        pose = loop(QStringLiteral("Breathe"), std::min(now, settleAt()) - m_idleSince);
         if (const Animation *look = m_figure->animation(QStringLiteral("LookAround"));
             look && now >= m_lookAt) {
             if (now - m_lookAt < look->duration)

@@ -64,6 +64,11 @@ public:
     bool isBusy() const { return m_current || !m_queue.empty(); }
     // Whether the next frame differs from the last (the service picks its tick from it).
     bool isAnimating() const;
+    // When an idling, visible character next looks different (-1 when hidden): slow breathing
+    // needs a frame now and then, a blink or a glance one per key.
+    qint64 nextIdleFrameAt() const;
+    // When idling has gone on long enough for the character to stop breathing.
+    qint64 settleAt() const;
 
     bool isVisible() const { return m_visible; }
     QPoint position() const;

@@ -19,7 +19,8 @@ int runCharacterDemo(CharacterService &service, const QString &name)
     character.moveTo(420, 260);
     character.show();
     character.speak(QStringLiteral("Hello! I am %1. Here is every move I know.").arg(name));
-    const QStringList extras = {QStringLiteral("Blink"), QStringLiteral("LookAround"), QStringLiteral("Breathe")};
+    const QStringList extras = {QStringLiteral("Blink"), QStringLiteral("LookAround"),
+                                QStringLiteral("Breathe")};
     for (const QString &animation : Figure::gestureNames() + extras) {
         character.play(animation);
         character.speak(QString(animation).replace(u'_', u' '));

@@ -19,8 +19,7 @@ namespace nivra {
 
 namespace {
 
-constexpr int BusyTickMs = 50;  // 20 frames a second while something moves
-constexpr int IdleTickMs = 150; // slow breathing and blinking need no more
+constexpr int BusyTickMs = 50; // 20 frames a second while something moves
 constexpr qint64 ManualStepMs = 10;
 
 QByteArray jsonValue(const QJsonValue &v)
@@ -33,7 +32,10 @@ QByteArray jsonValue(const QJsonValue &v)
 
 // ---- CharacterHandle -------------------------------------------------------------------
 
-QString CharacterHandle::name() const { return m_character ? m_character->name() : QString(); }
+QString CharacterHandle::name() const
+{
+    return m_character ? m_character->name() : QString();
+}
 
 void CharacterHandle::show()
 {
@@ -83,7 +85,10 @@ void CharacterHandle::setBalloonVisible(bool visible)
         m_character->balloonVisible = visible;
 }
 
-bool CharacterHandle::balloonVisible() const { return m_character && m_character->balloonVisible; }
+bool CharacterHandle::balloonVisible() const
+{
+    return m_character && m_character->balloonVisible;
+}
 
 void CharacterHandle::setBalloonStyle(quint32 style)
 {
@@ -91,7 +96,10 @@ void CharacterHandle::setBalloonStyle(quint32 style)
         m_character->balloonStyle = style;
 }
 
-quint32 CharacterHandle::balloonStyle() const { return m_character ? m_character->balloonStyle : 0; }
+quint32 CharacterHandle::balloonStyle() const
+{
+    return m_character ? m_character->balloonStyle : 0;
+}
 
 QString CharacterHandle::balloonText() const
 {
@@ -104,13 +112,25 @@ QString CharacterHandle::balloonText() const
     return b.text.left(w.start + w.length);
 }
 
-qint64 CharacterHandle::speechMs() const { return m_character ? m_character->speechMs() : -1; }
+qint64 CharacterHandle::speechMs() const
+{
+    return m_character ? m_character->speechMs() : -1;
+}
 
-QPoint CharacterHandle::position() const { return m_character ? m_character->position() : QPoint(); }
+QPoint CharacterHandle::position() const
+{
+    return m_character ? m_character->position() : QPoint();
+}
 
-bool CharacterHandle::isVisible() const { return m_character && m_character->isVisible(); }
+bool CharacterHandle::isVisible() const
+{
+    return m_character && m_character->isVisible();
+}
 
-bool CharacterHandle::isBusy() const { return m_character && m_character->isBusy(); }
+bool CharacterHandle::isBusy() const
+{
+    return m_character && m_character->isBusy();
+}
 
 // ---- AgentConnection -------------------------------------------------------------------
 
@@ -145,12 +165,14 @@ bool AgentConnection::load(const QString &name, const QString &file)
         QString error;
         auto figure = Figure::load(file, &error);
         if (!figure) {
-            std::fprintf(stderr, "Nivra Math: cannot load character \"%s\" from %s: %s\n", qPrintable(name),
-                         qPrintable(QDir::toNativeSeparators(file)), qPrintable(error));
+            std::fprintf(stderr, "Nivra Math: cannot load character \"%s\" from %s: %s\n",
+                         qPrintable(name), qPrintable(QDir::toNativeSeparators(file)),
+                         qPrintable(error));
             return false;
         }
         character = std::make_shared<Character>(m_service, name, std::move(figure));
-        if (m_service.d->options.showWindows && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        if (m_service.d->options.showWindows &&
+            qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             character->setView(makeCharacterWindow(m_service, *character));
         m_service.d->characters.insert(key, character);
     }
@@ -166,7 +188,10 @@ CharacterHandle AgentConnection::character(const QString &name) const
     return CharacterHandle(character, const_cast<AgentConnection *>(this));
 }
 
-void AgentConnection::unload(const QString &name) { d->characters.remove(name.toLower()); }
+void AgentConnection::unload(const QString &name)
+{
+    d->characters.remove(name.toLower());
+}
 
 // ---- CharacterService ------------------------------------------------------------------
 
@@ -224,9 +249,15 @@ void CharacterService::setScreenMapping(QPointF offset, qreal scale)
     }
 }
 
-QPointF CharacterService::mapToScreen(QPointF design) const { return d->offset + design * d->scale; }
+QPointF CharacterService::mapToScreen(QPointF design) const
+{
+    return d->offset + design * d->scale;
+}
 
-qreal CharacterService::screenScale() const { return d->scale; }
+qreal CharacterService::screenScale() const
+{
+    return d->scale;
+}
 
 void CharacterService::setBalloonObstacles(QList<QRect> screenRects)
 {
@@ -239,9 +270,13 @@ void CharacterService::setBalloonObstacles(QList<QRect> screenRects)
     }
 }
 
-const QList<QRect> &CharacterService::balloonObstacles() const { return d->obstacles; }
+const QList<QRect> &CharacterService::balloonObstacles() const
+{
+    return d->obstacles;
+}
 
-void CharacterService::writeTrace(const QString &character, QLatin1String call, const QJsonObject &fields)
+void CharacterService::writeTrace(const QString &character, QLatin1String call,
+                                  const QJsonObject &fields)
 {
     QJsonObject record = fields;
     record.insert(QStringLiteral("ms"), d->clock.elapsedMs());
@@ -249,7 +284,8 @@ void CharacterService::writeTrace(const QString &character, QLatin1String call, 
     record.insert(QStringLiteral("call"), QString(call));
     if (d->trace.isOpen()) {
         QByteArray line = "{\"ms\": " + QByteArray::number(d->clock.elapsedMs()) +
-                          ", \"character\": " + jsonValue(character) + ", \"call\": " + jsonValue(QString(call));
+                          ", \"character\": " + jsonValue(character) +
+                          ", \"call\": " + jsonValue(QString(call));
         for (auto it = fields.begin(); it != fields.end(); ++it)
             line += ", " + jsonValue(it.key()) + ": " + jsonValue(it.value());
         line += "}\n";
@@ -271,24 +307,33 @@ void CharacterService::characterDoubleClicked(Character &character)
 
 void CharacterService::wake()
 {
-    if (!d->timer.isActive() && QCoreApplication::instance())
+    // A request while idling (when the next frame may be most of a second away) starts at once.
+    if ((!d->timer.isActive() || d->timer.interval() > BusyTickMs) && QCoreApplication::instance())
         d->timer.start(BusyTickMs);
 }
 
 void CharacterService::tick()
 {
     process();
-    bool animating = false, visible = false;
+    bool animating = false;
+    qint64 next = -1;
     for (const auto &c : d->live()) {
-        animating = animating || c->isAnimating();
-        visible = visible || c->isVisible();
+        if (c->isAnimating()) {
+            animating = true;
+        } else if (const qint64 at = c->nextIdleFrameAt(); at >= 0) {
+            next = next < 0 ? at : std::min(next, at);
+        }
     }
-    if (animating)
-        d->timer.setInterval(BusyTickMs);
-    else if (visible)
-        d->timer.setInterval(IdleTickMs);
-    else
+    // Idling wakes the program only when a frame is due: a few times a second at most.
+    if (animating) {
+        d->timer.setTimerType(Qt::PreciseTimer);
+        d->timer.start(BusyTickMs);
+    } else if (next >= 0) {
+        d->timer.setTimerType(Qt::CoarseTimer);
+        d->timer.start(int(std::clamp<qint64>(next - d->clock.elapsedMs(), 10, 1000)));
+    } else {
         d->timer.stop();
+    }
 }
 
 void CharacterService::process()
@@ -303,7 +348,8 @@ void CharacterService::process()
     deliverBookmarks();
 }
 
-void CharacterService::postBookmark(Character &character, AgentConnection *to, int n, std::shared_ptr<bool> cutOff)
+void CharacterService::postBookmark(Character &character, AgentConnection *to, int n,
+                                    std::shared_ptr<bool> cutOff)
 {
     d->bookmarks.push_back({character.name(), to, n, std::move(cutOff)});
 }

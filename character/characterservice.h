@@ -163,7 +163,8 @@ private:
     // A request arrived: make sure the timer runs.
     void wake();
     // Queues Bookmark(n) for the connection; raised by process() after every queue has moved.
-    void postBookmark(Character &character, AgentConnection *to, int n, std::shared_ptr<bool> cutOff);
+    void postBookmark(Character &character, AgentConnection *to, int n,
+                      std::shared_ptr<bool> cutOff);
     void deliverBookmarks();
     // The voice thread made the first audio of a speech: start it now, not at the next tick.
     void speechReady();

@@ -1,17 +1,24 @@
 #include "characterwindow.h"
 
-#include "palette.h"
+#include "paintbands.h"
 
+#include "balloonlayout.h"
 #include "characterservice.h"
+#include "drawnbounds.h"
+#include "palette.h"
+#include "windowshape.h"
 
-#include <QBitmap>
-#include <QFontMetricsF>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRasterWindow>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QWindow>
+
+#include <cstring>
 
 namespace nivra {
 
@@ -21,143 +28,278 @@ using palette::cream;
 using palette::plum;
 using palette::softGrey;
 using palette::sunshine;
-constexpr int BalloonLines = 4;
-constexpr qreal BalloonTextWidth = 250;
-constexpr qreal Pad = 12;
-constexpr qreal Tail = 22;
 
-void makeToolWindow(QWindow &w)
+void makeToolWindow(QWindow &w, Qt::WindowFlags extra = {})
 {
-    w.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
-    QSurfaceFormat format = w.format();
-    format.setAlphaBufferSize(8);
-    w.setFormat(format);
+    w.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+               Qt::WindowDoesNotAcceptFocus | extra);
+    // Without a compositor an alpha channel only shows black; the mask cuts the edge instead.
+    if (windowShaping() != WindowShaping::Mask) {
+        QSurfaceFormat format = w.format();
+        format.setAlphaBufferSize(8);
+        w.setFormat(format);
+    }
 }
 
-// Shapes a window to its picture: without a compositor transparent pixels would show black.
-void maskFromAlpha(QWindow &w, const QImage &image)
+// A modal dialog must stay reachable above the characters. While one is up it takes their
+// place in the top layer and they leave it (a window manager such as openbox otherwise keeps
+// tool windows above every window of the program), and it is raised again whenever a
+// character window shows after it (which is what counts without a window manager).
+// Changing the flag of a shown window only changes its state: nothing is recreated.
+void liftModalWindow()
 {
-    static const bool supported = QGuiApplication::platformName() != u"offscreen" &&
-                                  QGuiApplication::platformName() != u"minimal";
-    if (!supported)
+    static QPointer<QWindow> lifted;
+    QWindow *modal = QGuiApplication::modalWindow();
+    if (modal == lifted)
         return;
-    const QImage alpha = image.createAlphaMask();
-    w.setMask(QRegion(QBitmap::fromImage(alpha)));
+    if (lifted)
+        lifted->setFlag(Qt::WindowStaysOnTopHint, false);
+    lifted = nullptr;
+    if (modal && !modal->flags().testFlag(Qt::WindowStaysOnTopHint)) {
+        lifted = modal;
+        modal->setFlag(Qt::WindowStaysOnTopHint, true);
+        modal->raise();
+    }
 }
 
-class BalloonWindow final : public QRasterWindow
+void keepBelowDialogs(QWindow &w)
+{
+    const bool onTop = !QGuiApplication::modalWindow();
+    if (w.flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        w.setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void showBelowDialogs(QWindow &w)
+{
+    liftModalWindow();
+    keepBelowDialogs(w);
+    if (w.isVisible())
+        return;
+    w.show();
+    if (QWindow *modal = QGuiApplication::modalWindow())
+        modal->raise();
+}
+
+void setShape(QWindow &w, const QImage &image, QRegion &current)
+{
+    if (windowShaping() == WindowShaping::None)
+        return;
+    QRegion shape = windowShape(image, windowShaping());
+    if (shape != current) {
+        current = std::move(shape);
+        w.setMask(current);
+    }
+}
+
+// Shows a premultiplied picture: as it is where a compositor blends alpha, otherwise over
+// black, which is what the fringe inside the mask is then seen against.
+void paintPicture(QPainter &p, const QImage &image, const QRect &area = {})
+{
+    const bool overBlack = windowShaping() == WindowShaping::Mask;
+    if (!overBlack)
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect all(QPoint(0, 0), image.size() / image.devicePixelRatio());
+    const QRect part = area.isEmpty() ? all : area & all;
+    paintInBands(p, QRectF(part), [&](QPainter &band) {
+        if (overBlack)
+            band.fillRect(part, Qt::black);
+        band.drawImage(part.topLeft(), image,
+                       QRectF(QPointF(part.topLeft()) * image.devicePixelRatio(),
+                              QSizeF(part.size()) * image.devicePixelRatio()));
+    });
+}
+
+// Clears a rectangle of a premultiplied image to transparent, row by row (no painter, no spans).
+void clearRect(QImage &image, const QRect &rect)
+{
+    const QRect r = rect & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memset(image.scanLine(y) + r.left() * 4, 0, size_t(r.width()) * 4);
+}
+
+// A frameless window showing a picture it is handed, painted into its backing store and put
+// on screen at once: no update request waiting on a timer, so a frame costs one wake-up.
+class PictureWindow : public QWindow
 {
 public:
-    void present(const BalloonState &state, QPointF mouth, const QRect &figureRect)
-    {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(18);
-        const BalloonLayout layout = layoutBalloon(state, font, BalloonTextWidth);
-        const int page = state.current >= 0 && state.current < layout.lineOf.size()
-                             ? layout.lineOf[state.current] / BalloonLines
-                             : 0;
-        const int lines = std::clamp(layout.lines - page * BalloonLines, 1, BalloonLines);
-        qreal textWidth = 0;
-        for (int i = 0; i < layout.words.size(); ++i) {
-            if (layout.lineOf[i] / BalloonLines == page)
-                textWidth = std::max(textWidth, layout.words[i].right());
-        }
-        const QSizeF bubble(std::max<qreal>(textWidth, 60) + 2 * Pad, lines * layout.lineHeight + 2 * Pad);
-        const QRect screen = (QGuiApplication::screenAt(figureRect.center()) ? QGuiApplication::screenAt(figureRect.center())
-                                                                            : QGuiApplication::primaryScreen())
-                                 ->availableGeometry();
-        // Above the character when there is room, otherwise beside it.
-        const bool above = figureRect.top() - bubble.height() - Tail >= screen.top();
-        QRectF bubbleRect;
-        if (above) {
-            bubbleRect = QRectF(QPointF(mouth.x() - bubble.width() / 2, figureRect.top() + 12 - bubble.height() - Tail), bubble);
-        } else {
-            const bool right = figureRect.right() + Tail + bubble.width() <= screen.right();
-            bubbleRect = QRectF(QPointF(right ? figureRect.right() - 10 + Tail : figureRect.left() + 10 - Tail - bubble.width(),
-                                        mouth.y() - bubble.height() / 2),
-                                bubble);
-        }
-        bubbleRect.moveLeft(std::clamp(bubbleRect.left(), qreal(screen.left()), screen.right() - bubble.width()));
-        bubbleRect.moveTop(std::clamp(bubbleRect.top(), qreal(screen.top()), screen.bottom() - bubble.height()));
-        // A short tail from the bubble's edge toward the mouth.
-        const QPointF bubbleCentre = bubbleRect.center();
-        QPointF tip;
-        if (above)
-            tip = QPointF(std::clamp(mouth.x(), bubbleRect.left() + 20, bubbleRect.right() - 20), bubbleRect.bottom() + Tail);
-        else if (mouth.x() > bubbleRect.right())
-            tip = QPointF(bubbleRect.right() + Tail, std::clamp(mouth.y(), bubbleRect.top() + 14, bubbleRect.bottom() - 14));
-        else
-            tip = QPointF(bubbleRect.left() - Tail, std::clamp(mouth.y(), bubbleRect.top() + 14, bubbleRect.bottom() - 14));
-        const QRectF all = bubbleRect.united(QRectF(tip, QSizeF(1, 1))).adjusted(-3, -3, 3, 3);
-        const QRect geometry = all.toAlignedRect();
-
-        QImage image(geometry.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-geometry.topLeft());
-            QPainterPath shape;
-            shape.addRoundedRect(bubbleRect, 14, 14);
-            const QLineF toTip(bubbleCentre, tip);
-            const QPointF across = QPointF(-toTip.dy(), toTip.dx()) / std::max<qreal>(1, toTip.length()) * 10;
-            const QPointF base = tip + (bubbleCentre - tip) / std::max<qreal>(1, toTip.length()) * (Tail + 12);
-            QPainterPath tail;
-            tail.moveTo(base + across);
-            tail.lineTo(tip);
-            tail.lineTo(base - across);
-            tail.closeSubpath();
-            shape = shape.united(tail);
-            p.setPen(QPen(plum, 3));
-            p.setBrush(cream);
-            p.drawPath(shape);
-            p.setFont(font);
-            const QPointF origin = bubbleRect.topLeft() + QPointF(Pad, Pad) -
-                                   QPointF(0, page * BalloonLines * layout.lineHeight);
-            for (int i = 0; i < layout.words.size(); ++i) {
-                if (layout.lineOf[i] / BalloonLines != page)
-                    continue;
-                const QRectF r = layout.words[i].translated(origin);
-                const Utterance::Word &w = state.words[i];
-                if (i == state.current) {
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(sunshine);
-                    p.drawRoundedRect(r.adjusted(-3, 0, 3, 0), 5, 5);
-                }
-                p.setPen(i <= state.current ? plum : softGrey);
-                p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, state.text.mid(w.start, w.length));
-            }
-        }
-        m_image = image;
-        if (geometry != this->geometry())
-            setGeometry(geometry);
-        maskFromAlpha(*this, m_image);
-        if (!isVisible())
-            show();
-        update();
-    }
+    PictureWindow() : m_store(this) { setSurfaceType(QSurface::RasterSurface); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    // Shows part of the picture (the whole of it for an empty part). The picture must live
+    // as long as the window shows it.
+    void showPicture(const QImage &picture, const QRect &part = {})
     {
-        QPainter p(this);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, m_image);
+        m_picture = &picture;
+        if (isExposed())
+            paintPart(part.isEmpty() ? QRect(QPoint(0, 0), size()) : part);
+    }
+    void exposeEvent(QExposeEvent *) override
+    {
+        if (isExposed() && m_picture)
+            paintPart(QRect(QPoint(0, 0), size()));
     }
 
 private:
-    QImage m_image;
+    void paintPart(const QRect &part)
+    {
+        if (m_store.size() != size())
+            m_store.resize(size());
+        const QRegion region(part);
+        m_store.beginPaint(region);
+        {
+            QPainter p(m_store.paintDevice());
+            p.setClipRegion(region);
+            paintPicture(p, *m_picture, part);
+        }
+        m_store.endPaint();
+        m_store.flush(region);
+    }
+    QBackingStore m_store;
+    const QImage *m_picture = nullptr;
 };
 
-class CharacterWindow final : public QRasterWindow, public CharacterView
+class BalloonWindow final : public PictureWindow
+{
+public:
+    BalloonWindow()
+    {
+        // Words to read, never a thing to click: what lies below gets every mouse event.
+        makeToolWindow(*this, Qt::WindowTransparentForInput);
+    }
+
+    void present(const BalloonState &state, const BalloonMetrics &metrics, const QRectF &figure,
+                 QPointF mouth, const QList<QRect> &obstacles)
+    {
+        QScreen *screenOf = QGuiApplication::screenAt(figure.center().toPoint());
+        if (!screenOf)
+            screenOf = QGuiApplication::primaryScreen();
+        const QRect screen = screenOf ? screenOf->availableGeometry() : QRect(0, 0, 1024, 600);
+        const qreal textWidth = std::min(
+            metrics.textWidth, screen.width() - 2 * (metrics.pad + metrics.tail + metrics.line));
+        bool changed = false;
+        if (state.text != m_layoutText || metrics.fontPx != m_metrics.fontPx ||
+            textWidth != m_textWidth || state.words.size() != m_layoutWords) {
+            m_metrics = metrics;
+            m_font = balloonFont(metrics);
+            m_layout = layoutBalloon(state, m_font, textWidth);
+            m_layoutText = state.text;
+            m_layoutWords = state.words.size();
+            m_textWidth = textWidth;
+            changed = true;
+        }
+        const int page = m_layout.pageOf(state.current);
+        const QSizeF text = m_layout.pageSize(page);
+        const QSizeF bubble(std::max<qreal>(text.width(), 3 * metrics.fontPx) + 2 * metrics.pad,
+                            text.height() + 2 * metrics.pad);
+        if (changed || bubble != m_placedSize || figure != m_placedFigure ||
+            mouth != m_placedMouth || obstacles != m_placedObstacles || screen != m_placedScreen) {
+            m_place = placeBalloon(bubble, figure, mouth, screen, obstacles, m_metrics);
+            m_placedSize = bubble;
+            m_placedFigure = figure;
+            m_placedMouth = mouth;
+            m_placedObstacles = obstacles;
+            m_placedScreen = screen;
+            changed = true;
+        }
+        if (!changed && state.current == m_paintedCurrent && isVisible())
+            return;
+        m_paintedCurrent = state.current;
+        paintBubble(state, page);
+        showBelowDialogs(*this);
+        showPicture(m_image);
+    }
+
+private:
+    void paintBubble(const BalloonState &state, int page)
+    {
+        const BalloonMetrics &m = m_metrics;
+        const QRectF bubble = m_place.bubble;
+        const qreal margin = m.line + 1;
+        const QRect geometry = bubble.united(QRectF(m_place.tip, QSizeF(0.01, 0.01)))
+                                   .adjusted(-margin, -margin, margin, margin)
+                                   .toAlignedRect();
+        if (m_image.size() != geometry.size())
+            m_image = QImage(geometry.size(), QImage::Format_ARGB32_Premultiplied);
+        m_image.fill(Qt::transparent);
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-geometry.topLeft());
+        paintInBands(painter, [&](QPainter &p) {
+            QPainterPath shape;
+            shape.addRoundedRect(bubble, m.radius, m.radius);
+            const bool across =
+                m_place.side == BalloonSide::Above || m_place.side == BalloonSide::Below;
+            const QPointF half = across ? QPointF(m.tailWidth / 2, 0) : QPointF(0, m.tailWidth / 2);
+            // The root reaches a little into the bubble so the union has no seam.
+            const QPointF inward =
+                (m_place.base - m_place.tip) / std::max<qreal>(1, m.tail) * m.line * 2;
+            QPainterPath tail;
+            tail.moveTo(m_place.base + inward + half);
+            tail.lineTo(m_place.tip);
+            tail.lineTo(m_place.base + inward - half);
+            tail.closeSubpath();
+            shape = shape.united(tail);
+            p.setPen(QPen(plum, m.line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(cream);
+            p.drawPath(shape);
+            p.setFont(m_font);
+            const QPointF origin =
+                bubble.topLeft() + QPointF(m.pad, m.pad) -
+                QPointF(0, page * BalloonLayout::PageLines * m_layout.lineHeight);
+            const qreal glow = std::max<qreal>(2, m.fontPx / 6.0);
+            for (const BalloonPiece &piece : std::as_const(m_layout.pieces)) {
+                if (piece.line / BalloonLayout::PageLines != page)
+                    continue;
+                const QRectF r = piece.rect.translated(origin);
+                if (piece.word == state.current) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(sunshine);
+                    p.drawRoundedRect(r.adjusted(-glow, 0, glow, 0), glow + 2, glow + 2);
+                }
+                p.setPen(piece.word <= state.current ? plum : softGrey);
+                p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                           state.text.mid(piece.start, piece.length));
+            }
+        });
+        painter.end();
+        if (geometry != this->geometry())
+            setGeometry(geometry);
+        // Clicks pass through anyway; only without a compositor must the corners be cut.
+        if (windowShaping() == WindowShaping::Mask)
+            setShape(*this, m_image, m_shape);
+    }
+
+    BalloonMetrics m_metrics;
+    QFont m_font;
+    BalloonLayout m_layout;
+    QString m_layoutText;
+    qsizetype m_layoutWords = -1;
+    qreal m_textWidth = 0;
+    BalloonPlacement m_place;
+    QSizeF m_placedSize;
+    QRectF m_placedFigure;
+    QPointF m_placedMouth;
+    QList<QRect> m_placedObstacles;
+    QRect m_placedScreen;
+    int m_paintedCurrent = -2;
+    QImage m_image;
+    QRegion m_shape;
+};
+
+class CharacterWindow final : public PictureWindow, public CharacterView
 {
 public:
     CharacterWindow(CharacterService &service, Character &character)
         : m_service(service), m_character(character), m_renderer(character.figurePtr())
     {
         makeToolWindow(*this);
-        makeToolWindow(m_balloon);
         setTitle(character.name());
+        m_balloon.setTitle(character.name());
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+            liftModalWindow();
+            keepBelowDialogs(*this);
+            keepBelowDialogs(m_balloon);
+        });
     }
 
     void refresh() override
@@ -171,44 +313,69 @@ public:
         const int side = std::max(16, int(std::lround(m_character.figure().displayHeight * scale)));
         const QPoint topLeft = m_service.mapToScreen(m_character.drawnPosition()).toPoint();
         const qreal dpr = devicePixelRatio();
-        if (m_frame.width() != int(side * dpr))
-            m_frame = QImage(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
-        m_frame.setDevicePixelRatio(dpr);
-        m_frame.fill(Qt::transparent);
-        {
-            QPainter p(&m_frame);
-            p.setRenderHint(QPainter::Antialiasing);
-            m_renderer.paint(p, m_character.pose(), QRectF(0, 0, side, side));
+        if (side != m_side || dpr != m_dpr)
+            measure(side, dpr);
+        // The picture is made again only when the pose changed, and only where it changed:
+        // what the pose draws now and what it drew before. A blink touches the eyes alone.
+        if (!m_drawn || !(m_character.pose() == m_drawnPose)) {
+            const QRectF target(0, 0, side, side);
+            const QRect frameRect(QPoint(0, 0), m_bounds.size());
+            const QRect changed = m_renderer.changedRect(m_character.pose(), target, dpr)
+                                      .translated(-m_bounds.topLeft())
+                                      .toAlignedRect()
+                                      .adjusted(-1, -1, 1, 1);
+            const QRect dirty = m_drawn ? changed & frameRect : frameRect;
+            if (dirty.isEmpty()) {
+                m_drawnPose = m_character.pose();
+                return refreshPlace(scale, side, topLeft);
+            }
+            clearRect(m_frame, QRectF(dirty.topLeft() * dpr, dirty.size() * dpr).toAlignedRect());
+            {
+                // Parts carry a transparent rim, so their edges need no antialiasing (which
+                // would also triple the spans of every row).
+                QPainter p(&m_frame);
+                p.setClipRect(dirty);
+                p.translate(-m_bounds.topLeft());
+                m_renderer.paint(p, m_character.pose(), target);
+            }
+            const bool whole = !m_drawn;
+            m_drawnPose = m_character.pose();
+            m_drawn = true;
+            if (windowShaping() != WindowShaping::None) {
+                QRegion shape = whole ? windowShape(m_frame, windowShaping())
+                                      : windowShape(m_frame, windowShaping(), dirty, m_shape);
+                if (shape != m_shape) {
+                    m_shape = std::move(shape);
+                    setMask(m_shape);
+                }
+            }
+            showPicture(m_frame, dirty);
         }
-        const QRect rect(topLeft, QSize(side, side));
+        refreshPlace(scale, side, topLeft);
+    }
+
+private:
+    // Puts the window and its balloon where the figure stands now.
+    void refreshPlace(qreal scale, int side, QPoint topLeft)
+    {
+        // The canvas square's top-left stays where the service puts the figure.
+        const QRect rect = m_bounds.translated(topLeft);
         if (rect != geometry())
             setGeometry(rect);
-        maskFromAlpha(*this, m_frame);
-        if (!isVisible())
-            show();
-        update();
+        showBelowDialogs(*this);
 
         const BalloonState &b = m_character.balloon();
-        if (b.shown && m_character.balloonVisible && !b.text.trimmed().isEmpty()) {
-            const QPointF mouth = QPointF(topLeft) + m_character.figure().mouthPoint * (side / Figure::Canvas);
-            // The balloon is laid out again only when its words or its place change.
-            if (!(b == m_balloonDrawn) || rect != m_balloonFor || !m_balloon.isVisible()) {
-                m_balloon.present(b, mouth, rect);
-                m_balloonDrawn = b;
-                m_balloonFor = rect;
-            }
+        if (b.shown && m_character.balloonShows() && !b.text.trimmed().isEmpty()) {
+            const qreal k = side / Figure::Canvas;
+            const QPointF mouth = QPointF(topLeft) + m_character.figure().mouthPoint * k;
+            m_balloon.present(b, balloonMetrics(scale), QRectF(m_rest.translated(topLeft)), mouth,
+                              m_service.balloonObstacles());
         } else {
             m_balloon.hide();
         }
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, m_frame);
-    }
     void mouseDoubleClickEvent(QMouseEvent *e) override
     {
         if (e->button() == Qt::LeftButton)
@@ -216,38 +383,37 @@ protected:
     }
 
 private:
+    // Sizes the window to everything the animations draw at this size.
+    void measure(int side, qreal dpr)
+    {
+        m_side = side;
+        m_dpr = dpr;
+        const DrawnBounds bounds =
+            drawnBounds(m_character.figure(), m_renderer.partBoxes(side / Figure::Canvas * dpr));
+        m_bounds = pixelBounds(bounds.all, side);
+        m_rest = pixelBounds(bounds.rest, side);
+        if (m_bounds.isEmpty())
+            m_bounds = QRect(0, 0, side, side);
+        m_frame = QImage(m_bounds.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        m_frame.setDevicePixelRatio(dpr);
+        m_drawn = false;
+    }
+
     CharacterService &m_service;
     Character &m_character;
     FigureRenderer m_renderer;
+    int m_side = 0;
+    qreal m_dpr = 0;
+    QRect m_bounds; // relative to the canvas square's top-left
+    QRect m_rest;
     QImage m_frame;
+    Pose m_drawnPose;
+    bool m_drawn = false;
+    QRegion m_shape;
     BalloonWindow m_balloon;
-    BalloonState m_balloonDrawn;
-    QRect m_balloonFor;
 };
 
 } // namespace
-
-BalloonLayout layoutBalloon(const BalloonState &balloon, const QFont &font, qreal width)
-{
-    BalloonLayout out;
-    const QFontMetricsF fm(font);
-    out.lineHeight = fm.height() + 4;
-    const qreal space = fm.horizontalAdvance(u' ');
-    qreal x = 0;
-    int line = 0;
-    for (const Utterance::Word &w : balloon.words) {
-        const qreal advance = fm.horizontalAdvance(balloon.text.mid(w.start, w.length));
-        if (x > 0 && x + advance > width) {
-            x = 0;
-            ++line;
-        }
-        out.words.append(QRectF(x, line * out.lineHeight, advance, out.lineHeight));
-        out.lineOf.append(line);
-        x += advance + space;
-    }
-    out.lines = balloon.words.isEmpty() ? 0 : line + 1;
-    return out;
-}
 
 std::unique_ptr<CharacterView> makeCharacterWindow(CharacterService &service, Character &character)
 {

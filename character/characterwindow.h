@@ -6,18 +6,8 @@ namespace nivra {
 
 class CharacterService;
 
-// The character's frameless, always-on-top window and its speech balloon.
+// The character's frameless, always-on-top window and its speech balloon. The window is as
+// large as everything the figure's animations draw; the balloon lets every click through.
 std::unique_ptr<CharacterView> makeCharacterWindow(CharacterService &service, Character &character);
-
-// Lays out the balloon's words in lines no wider than width; returns each word's rectangle
-// (same order as BalloonState::words) and the size of the text block.
-struct BalloonLayout
-{
-    QList<QRectF> words;
-    QList<int> lineOf;
-    int lines = 0;
-    qreal lineHeight = 0;
-};
-BalloonLayout layoutBalloon(const BalloonState &balloon, const QFont &font, qreal width);
 
 } // namespace nivra

@@ -62,26 +62,42 @@ qreal applyEase(Ease ease, qreal f)
 
 const QStringList &Figure::gestureNames()
 {
-    static const QStringList names = {
-        QStringLiteral("Announce"),       QStringLiteral("Confused"),      QStringLiteral("Congratulate"),
-        QStringLiteral("Congratulate_2"), QStringLiteral("Decline"),       QStringLiteral("DoMagic1"),
-        QStringLiteral("DoMagic2"),       QStringLiteral("Explain"),       QStringLiteral("GestureLeft"),
-        QStringLiteral("GestureRight"),   QStringLiteral("GestureUp"),     QStringLiteral("GetAttention"),
-        QStringLiteral("Greet"),          QStringLiteral("Pleased"),       QStringLiteral("Process"),
-        QStringLiteral("Read"),           QStringLiteral("Sad"),           QStringLiteral("Search"),
-        QStringLiteral("StartListening"), QStringLiteral("StopListening"), QStringLiteral("Suggest"),
-        QStringLiteral("Surprised"),      QStringLiteral("Think"),         QStringLiteral("Uncertain"),
-        QStringLiteral("Wave"),           QStringLiteral("Write")};
+    static const QStringList names = {QStringLiteral("Announce"),
+                                      QStringLiteral("Confused"),
+                                      QStringLiteral("Congratulate"),
+                                      QStringLiteral("Congratulate_2"),
+                                      QStringLiteral("Decline"),
+                                      QStringLiteral("DoMagic1"),
+                                      QStringLiteral("DoMagic2"),
+                                      QStringLiteral("Explain"),
+                                      QStringLiteral("GestureLeft"),
+                                      QStringLiteral("GestureRight"),
+                                      QStringLiteral("GestureUp"),
+                                      QStringLiteral("GetAttention"),
+                                      QStringLiteral("Greet"),
+                                      QStringLiteral("Pleased"),
+                                      QStringLiteral("Process"),
+                                      QStringLiteral("Read"),
+                                      QStringLiteral("Sad"),
+                                      QStringLiteral("Search"),
+                                      QStringLiteral("StartListening"),
+                                      QStringLiteral("StopListening"),
+                                      QStringLiteral("Suggest"),
+                                      QStringLiteral("Surprised"),
+                                      QStringLiteral("Think"),
+                                      QStringLiteral("Uncertain"),
+                                      QStringLiteral("Wave"),
+                                      QStringLiteral("Write")};
     return names;
 }
 
 const QStringList &Figure::requiredAnimations()
 {
-    static const QStringList names = gestureNames() +
-                                     QStringList{QStringLiteral("Show"), QStringLiteral("Hide"),
-                                                 QStringLiteral("Breathe"), QStringLiteral("Blink"),
-                                                 QStringLiteral("LookAround"), QStringLiteral("Speaking"),
-                                                 QStringLiteral("Move")};
+    static const QStringList names =
+        gestureNames() + QStringList{QStringLiteral("Show"),       QStringLiteral("Hide"),
+                                     QStringLiteral("Breathe"),    QStringLiteral("Blink"),
+                                     QStringLiteral("LookAround"), QStringLiteral("Speaking"),
+                                     QStringLiteral("Move")};
     return names;
 }
 
@@ -104,9 +120,15 @@ QStringList Figure::missing() const
     return out;
 }
 
-int Figure::partIndex(const QString &id) const { return m_partIndex.value(id, -1); }
+int Figure::partIndex(const QString &id) const
+{
+    return m_partIndex.value(id, -1);
+}
 
-int Figure::setIndex(const QString &set) const { return int(setNames.indexOf(set)); }
+int Figure::setIndex(const QString &set) const
+{
+    return int(setNames.indexOf(set));
+}
 
 const Animation *Figure::animation(const QString &name) const
 {
@@ -205,7 +227,8 @@ struct FigureParser
                 if (key.t < 0 || key.t < lastT)
                     return fail(where + QStringLiteral(": keyframe times must be sorted and >= 0"));
                 if (key.member < 0)
-                    return fail(where + QStringLiteral(": \"%1\" is not a member of the set").arg(show));
+                    return fail(where +
+                                QStringLiteral(": \"%1\" is not a member of the set").arg(show));
                 lastT = key.t;
                 out.append(key);
             }
@@ -251,7 +274,9 @@ struct FigureParser
         QJsonParseError pe;
         const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
         if (pe.error != QJsonParseError::NoError) {
-            fail(QStringLiteral("not valid JSON (%1 at offset %2)").arg(pe.errorString()).arg(pe.offset));
+            fail(QStringLiteral("not valid JSON (%1 at offset %2)")
+                     .arg(pe.errorString())
+                     .arg(pe.offset));
             return {};
         }
         const QJsonObject root = doc.object();
@@ -284,7 +309,9 @@ struct FigureParser
             a.name = it.key();
             a.duration = ao.value(u"duration").toInt(-1);
             if (a.duration <= 0 || a.duration > MaxAnimationMs) {
-                fail(QStringLiteral("animation \"%1\": duration must be 1..%2 ms").arg(a.name).arg(MaxAnimationMs));
+                fail(QStringLiteral("animation \"%1\": duration must be 1..%2 ms")
+                         .arg(a.name)
+                         .arg(MaxAnimationMs));
                 return {};
             }
             const QJsonObject tracks = ao.value(u"tracks").toObject();
@@ -303,9 +330,10 @@ struct FigureParser
     }
 };
 
-std::shared_ptr<const Figure> Figure::fromJson(const QByteArray &json,
-                                               const std::function<QByteArray(const QString &, QString *)> &readPart,
-                                               QString *error)
+std::shared_ptr<const Figure>
+Figure::fromJson(const QByteArray &json,
+                 const std::function<QByteArray(const QString &, QString *)> &readPart,
+                 QString *error)
 {
     FigureParser parser{readPart, {}};
     auto figure = parser.parse(json);
@@ -387,7 +415,8 @@ std::shared_ptr<const Figure> Figure::load(const QString &path, QString *error)
         why = QStringLiteral("no such file");
     } else if (info.isDir()) {
         QString readWhy;
-        const QByteArray json = readLimited(QDir(path).filePath(QStringLiteral("character.json")), &readWhy);
+        const QByteArray json =
+            readLimited(QDir(path).filePath(QStringLiteral("character.json")), &readWhy);
         if (json.isEmpty())
             why = readWhy;
         else
@@ -429,7 +458,8 @@ QByteArray Figure::packFolder(const QString &dir, QString *error)
         QJsonObject part = parts[i].toObject();
         if (!part.contains(u"svg")) {
             QString why;
-            part.insert(QStringLiteral("svg"), QString::fromUtf8(readPart(part.value(u"file").toString(), &why)));
+            part.insert(QStringLiteral("svg"),
+                        QString::fromUtf8(readPart(part.value(u"file").toString(), &why)));
             part.remove(QStringLiteral("file"));
         }
         parts[i] = part;

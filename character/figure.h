@@ -12,7 +12,13 @@
 namespace nivra {
 
 // How a keyframe eases in from the keyframe before it.
-enum class Ease { Linear, In, Out, InOut };
+enum class Ease
+{
+    Linear,
+    In,
+    Out,
+    InOut
+};
 qreal applyEase(Ease ease, qreal f);
 
 // The animatable channels of one part (or of the whole figure).
@@ -98,9 +104,9 @@ public:
     // returns null and sets error to a one-line reason.
     static std::shared_ptr<const Figure> load(const QString &path, QString *error);
     // Parses a character.json whose part files are read through readPart(file).
-    static std::shared_ptr<const Figure> fromJson(const QByteArray &json,
-                                                  const std::function<QByteArray(const QString &, QString *)> &readPart,
-                                                  QString *error);
+    static std::shared_ptr<const Figure>
+    fromJson(const QByteArray &json,
+             const std::function<QByteArray(const QString &, QString *)> &readPart, QString *error);
 
     // The packed form of a source folder: a magic line, then the compressed document with
     // the parts inline. Empty, with error set, when the sources do not load.

@@ -1,5 +1,7 @@
 #include "figurerenderer.h"
 
+#include "paintbands.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -30,20 +32,17 @@ QRect opaqueBounds(const QImage &image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QTransform localTransform(const Channels &c, QPointF pivot)
-{
-    return QTransform::fromTranslate(-pivot.x(), -pivot.y()) * QTransform::fromScale(c.sx, c.sy) *
-           QTransform().rotate(c.rotate) * QTransform::fromTranslate(pivot.x() + c.dx, pivot.y() + c.dy);
-}
-
 } // namespace
 
-FigureRenderer::FigureRenderer(std::shared_ptr<const Figure> figure) : m_figure(std::move(figure)) {}
+FigureRenderer::FigureRenderer(std::shared_ptr<const Figure> figure) : m_figure(std::move(figure))
+{
+}
 
 void FigureRenderer::rasterise(qreal pixelsPerUnit)
 {
     m_pixelsPerUnit = pixelsPerUnit;
     m_rasters.clear();
+    m_boxes.clear();
     const int side = std::max(1, int(std::ceil(Figure::Canvas * pixelsPerUnit)));
     QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
     for (const FigurePart &part : m_figure->parts) {
@@ -58,53 +57,89 @@ void FigureRenderer::rasterise(qreal pixelsPerUnit)
         Raster r;
         if (!box.isEmpty()) {
             r.image = canvas.copy(box);
-            r.canvasRect = QRectF(box.x() / pixelsPerUnit, box.y() / pixelsPerUnit, box.width() / pixelsPerUnit,
-                                  box.height() / pixelsPerUnit);
+            r.canvasRect = QRectF(box.x() / pixelsPerUnit, box.y() / pixelsPerUnit,
+                                  box.width() / pixelsPerUnit, box.height() / pixelsPerUnit);
         }
         m_rasters.append(r);
+        m_boxes.append(r.canvasRect);
     }
+}
+
+const QList<QRectF> &FigureRenderer::partBoxes(qreal pixelsPerUnit)
+{
+    if (std::abs(pixelsPerUnit - m_pixelsPerUnit) > 1e-6 ||
+        m_rasters.size() != m_figure->parts.size())
+        rasterise(pixelsPerUnit);
+    return m_boxes;
 }
 
 void FigureRenderer::paint(QPainter &painter, const Pose &pose, const QRectF &target)
 {
-    const qreal ppu = target.height() / Figure::Canvas * painter.device()->devicePixelRatioF() * Oversample;
-    if (std::abs(ppu - m_pixelsPerUnit) > 1e-6 || m_rasters.size() != m_figure->parts.size())
-        rasterise(ppu);
-    const auto &parts = m_figure->parts;
-    if (pose.parts.size() != parts.size())
+    const qreal ppu =
+        target.height() / Figure::Canvas * painter.device()->devicePixelRatioF() * Oversample;
+    partBoxes(ppu);
+    if (pose.parts.size() != m_figure->parts.size())
         return;
-    const QTransform toTarget = QTransform::fromScale(target.width() / Figure::Canvas, target.height() / Figure::Canvas) *
-                                QTransform::fromTranslate(target.x(), target.y()) * painter.transform();
-    const QPointF centre(Figure::Canvas / 2, Figure::Canvas / 2);
-    const QTransform whole = localTransform(pose.whole, centre);
-
-    QList<QTransform> world(parts.size());
-    QList<qreal> opacity(parts.size());
-    QList<bool> visible(parts.size());
+    const QTransform toTarget =
+        QTransform::fromScale(target.width() / Figure::Canvas, target.height() / Figure::Canvas) *
+        QTransform::fromTranslate(target.x(), target.y()) * painter.transform();
+    placeParts(*m_figure, pose, m_placement);
+    m_painted = m_placement;
+    m_paintedTarget = target;
     const qreal baseOpacity = painter.opacity();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const FigurePart &part = parts[i];
-        const QTransform local = localTransform(pose.parts[i], part.pivot);
-        const bool shownInSet = part.set < 0 || pose.shown.value(part.set) == i;
-        if (part.parent >= 0) {
-            world[i] = local * world[part.parent];
-            opacity[i] = pose.parts[i].opacity * opacity[part.parent];
-            visible[i] = shownInSet && visible[part.parent];
-        } else {
-            world[i] = local * whole;
-            opacity[i] = pose.parts[i].opacity * pose.whole.opacity;
-            visible[i] = shownInSet;
-        }
+    for (qsizetype i = 0; i < m_placement.size(); ++i) {
+        const PartPlacement &place = m_placement[i];
         const Raster &r = m_rasters[i];
-        if (!visible[i] || opacity[i] <= 0.003 || r.image.isNull())
+        if (!place.visible || place.opacity <= InvisibleOpacity || r.image.isNull())
             continue;
-        painter.setTransform(world[i] * toTarget);
-        painter.setOpacity(baseOpacity * std::min<qreal>(1, opacity[i]));
-        painter.drawImage(r.canvasRect, r.image);
+        const QTransform world = place.world * toTarget;
+        painter.setTransform(world);
+        painter.setOpacity(baseOpacity * std::min<qreal>(1, place.opacity));
+        // A turned or scaled part is filled span by span: a tall one in bands of rows.
+        if (world.type() <= QTransform::TxTranslate)
+            painter.drawImage(r.canvasRect, r.image);
+        else
+            paintInBands(painter, world.mapRect(r.canvasRect),
+                         [&](QPainter &p) { p.drawImage(r.canvasRect, r.image); });
     }
     painter.restore();
+}
+
+QRectF FigureRenderer::changedRect(const Pose &pose, const QRectF &target, qreal devicePixelRatio)
+{
+    partBoxes(target.height() / Figure::Canvas * devicePixelRatio * Oversample);
+    if (pose.parts.size() != m_figure->parts.size())
+        return {};
+    const QTransform toTarget =
+        QTransform::fromScale(target.width() / Figure::Canvas, target.height() / Figure::Canvas) *
+        QTransform::fromTranslate(target.x(), target.y());
+    placeParts(*m_figure, pose, m_placement);
+    const bool first = m_painted.size() != m_placement.size() || target != m_paintedTarget;
+    const auto shows = [&](const PartPlacement &place, qsizetype i) {
+        return place.visible && place.opacity > InvisibleOpacity && !m_rasters[i].image.isNull();
+    };
+    QRectF changed;
+    for (qsizetype i = 0; i < m_placement.size(); ++i) {
+        const PartPlacement &now = m_placement[i];
+        const bool showsNow = shows(now, i);
+        if (first) {
+            if (showsNow)
+                changed |= (now.world * toTarget).mapRect(m_rasters[i].canvasRect);
+            continue;
+        }
+        const PartPlacement &was = m_painted[i];
+        const bool showedThen = shows(was, i);
+        if (showsNow == showedThen &&
+            (!showsNow || (now.world == was.world && qFuzzyCompare(now.opacity, was.opacity))))
+            continue;
+        if (showedThen)
+            changed |= (was.world * toTarget).mapRect(m_rasters[i].canvasRect);
+        if (showsNow)
+            changed |= (now.world * toTarget).mapRect(m_rasters[i].canvasRect);
+    }
+    return changed;
 }
 
 QImage FigureRenderer::render(const Pose &pose, int px)

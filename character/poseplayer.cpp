@@ -1,5 +1,7 @@
 #include "poseplayer.h"
 
+#include <QtMath>
+
 #include <cmath>
 
 namespace nivra {
@@ -27,7 +29,51 @@ Channels lerp(const Channels &a, const Channels &b, qreal f)
     return out;
 }
 
+// Scale, then turn about the pivot, then shift: written out, as it runs for every part of
+// every frame and of every pose the window is measured over.
+QTransform localTransform(const Channels &c, QPointF pivot)
+{
+    qreal s = 0, k = 1;
+    if (c.rotate != 0) {
+        const qreal a = qDegreesToRadians(c.rotate);
+        s = std::sin(a);
+        k = std::cos(a);
+    }
+    const qreal m11 = c.sx * k, m12 = c.sx * s, m21 = -c.sy * s, m22 = c.sy * k;
+    return QTransform(m11, m12, m21, m22, pivot.x() + c.dx - pivot.x() * m11 - pivot.y() * m21,
+                      pivot.y() + c.dy - pivot.x() * m12 - pivot.y() * m22);
+}
+
 } // namespace
+
+void placeParts(const Figure &figure, const Pose &pose, QList<PartPlacement> &out,
+                bool everySetMember, const QList<bool> *only)
+{
+    const auto &parts = figure.parts;
+    out.resize(parts.size());
+    if (pose.parts.size() != parts.size())
+        return;
+    const QPointF centre(Figure::Canvas / 2, Figure::Canvas / 2);
+    const QTransform whole = localTransform(pose.whole, centre);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (only && !only->value(i))
+            continue;
+        const FigurePart &part = parts[i];
+        const QTransform local = localTransform(pose.parts[i], part.pivot);
+        const bool shownInSet = everySetMember || part.set < 0 || pose.shown.value(part.set) == i;
+        PartPlacement &p = out[i];
+        if (part.parent >= 0) {
+            const PartPlacement &parent = out[part.parent];
+            p.world = local * parent.world;
+            p.opacity = pose.parts[i].opacity * parent.opacity;
+            p.visible = shownInSet && parent.visible;
+        } else {
+            p.world = local * whole;
+            p.opacity = pose.parts[i].opacity * pose.whole.opacity;
+            p.visible = shownInSet;
+        }
+    }
+}
 
 bool Pose::operator==(const Pose &o) const
 {
@@ -44,9 +90,9 @@ bool Pose::looksLike(const Pose &o) const
 {
     const auto close = [](const Channels &a, const Channels &b) {
         // A canvas unit is about two thirds of a screen pixel; a degree moves a 100-unit arm ~1.7.
-        return std::abs(a.rotate - b.rotate) < 0.25 && std::abs(a.dx - b.dx) < 0.4 && std::abs(a.dy - b.dy) < 0.4 &&
-               std::abs(a.sx - b.sx) < 0.004 && std::abs(a.sy - b.sy) < 0.004 &&
-               std::abs(a.opacity - b.opacity) < 0.02;
+        return std::abs(a.rotate - b.rotate) < 0.25 && std::abs(a.dx - b.dx) < 0.4 &&
+               std::abs(a.dy - b.dy) < 0.4 && std::abs(a.sx - b.sx) < 0.004 &&
+               std::abs(a.sy - b.sy) < 0.004 && std::abs(a.opacity - b.opacity) < 0.02;
     };
     if (!close(whole, o.whole) || shown != o.shown || parts.size() != o.parts.size())
         return false;

@@ -2,6 +2,8 @@
 
 #include "figure.h"
 
+#include <QTransform>
+
 namespace nivra {
 
 // Where every part of a figure is at one moment, and which member of each set shows.
@@ -14,6 +16,24 @@ struct Pose
     // Whether the two would draw alike to within a fraction of a pixel at display size.
     bool looksLike(const Pose &o) const;
 };
+
+// Where one part lands on the canvas in a pose, and how opaque it is drawn.
+struct PartPlacement
+{
+    QTransform world; // part canvas -> figure canvas
+    qreal opacity = 1;
+    bool visible = true;
+};
+
+// Composes each part's transform and opacity with its parent's (parents come first).
+// everySetMember counts every member of a set as shown: the speech picks mouths at will.
+// With only, just the parts it marks are placed again (each with its descendants marked);
+// the others keep what out held.
+void placeParts(const Figure &figure, const Pose &pose, QList<PartPlacement> &out,
+                bool everySetMember = false, const QList<bool> *only = nullptr);
+
+// Below this a part is not drawn at all.
+constexpr qreal InvisibleOpacity = 0.003;
 
 // Turns (animation, time) into a pose; the keyframe rules of the character format live here.
 class PosePlayer

@@ -8,12 +8,17 @@ namespace nivra {
 // A Speak text cut at its tags: what is said, where bookmarks fall, and at what speed.
 struct SpeechPiece
 {
-    enum Kind { Say, Mark, Pause };
+    enum Kind
+    {
+        Say,
+        Mark,
+        Pause
+    };
     Kind kind = Say;
-    QString text;      // Say: the words, as shown
+    QString text;         // Say: the words, as shown
     int displayStart = 0; // Say: where text starts in SpeechScript::display
-    int rate = 0;      // Say: words per minute from a speed tag, 0 for the voice's own
-    int value = 0;     // Mark: the bookmark number; Pause: milliseconds
+    int rate = 0;         // Say: words per minute from a speed tag, 0 for the voice's own
+    int value = 0;        // Mark: the bookmark number; Pause: milliseconds
 };
 
 struct SpeechScript

@@ -4,9 +4,9 @@
 #include "voice.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -99,7 +99,9 @@ private Q_SLOTS:
     {
         QString error;
         const QByteArray packed =
-            Figure::packFolder(QDir(qEnvironmentVariable("NIVRA_TEST_DATA")).filePath(QStringLiteral("character/tiny")), &error);
+            Figure::packFolder(QDir(qEnvironmentVariable("NIVRA_TEST_DATA"))
+                                   .filePath(QStringLiteral("character/tiny")),
+                               &error);
         QVERIFY2(!packed.isEmpty(), qPrintable(error));
         QFile f(tinyFile());
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -137,7 +139,8 @@ private Q_SLOTS:
         QVERIFY(!c.isBusy());
         QCOMPARE(marks->size(), 3);
         // Speech waits for the wave, the move waits for the speech, the read waits for both.
-        QVERIFY(marks->at(0).ms - start >= duration(QStringLiteral("Show")) + duration(QStringLiteral("Wave")));
+        QVERIFY(marks->at(0).ms - start >=
+                duration(QStringLiteral("Show")) + duration(QStringLiteral("Wave")));
         QCOMPARE(marks->at(0).position, QPoint(0, 0));
         QCOMPARE(marks->at(1).position, QPoint(300, 120));
         QVERIFY(marks->at(1).ms - marks->at(0).ms >= 400);
@@ -161,7 +164,8 @@ private Q_SLOTS:
         AgentConnection agent(*m_service);
         CharacterHandle c = loadTiny(agent);
         auto *marks = record(agent, c);
-        c.speak(QStringLiteral("\\mrk=1\\One two three four five six seven eight nine ten.\\mrk=2\\"));
+        c.speak(
+            QStringLiteral("\\mrk=1\\One two three four five six seven eight nine ten.\\mrk=2\\"));
         c.speak(QStringLiteral("\\mrk=3\\After."));
         c.moveTo(50, 60);
         m_clock.advance(200);
@@ -187,7 +191,8 @@ private Q_SLOTS:
         QTest::newRow("middle") << "Hello \\mrk=7\\there" << QList<int>{7} << false;
         QTest::newRow("end") << "Hello there\\mrk=9\\" << QList<int>{9} << true;
         QTest::newRow("after a full stop") << "Good.\\mrk=2\\ Next one." << QList<int>{2} << false;
-        QTest::newRow("tour of three") << "\\mrk=1\\Here. \\mrk=2\\There.\\mrk=3\\" << QList<int>{1, 2, 3} << true;
+        QTest::newRow("tour of three")
+            << "\\mrk=1\\Here. \\mrk=2\\There.\\mrk=3\\" << QList<int>{1, 2, 3} << true;
         QTest::newRow("only marks") << "\\mrk=4\\\\mrk=5\\" << QList<int>{4, 5} << true;
         QTest::newRow("mark name any case") << "Yes \\MRK=6\\ no" << QList<int>{6} << false;
     }
@@ -224,7 +229,8 @@ private Q_SLOTS:
         AgentConnection agent(*m_service);
         CharacterHandle c = loadTiny(agent);
         auto *marks = record(agent, c);
-        c.speak(QStringLiteral("A rather long sentence to say before the mark \\mrk=5\\ and after it."));
+        c.speak(QStringLiteral(
+            "A rather long sentence to say before the mark \\mrk=5\\ and after it."));
         c.speak(QStringLiteral("\\mrk=6\\Queued."));
         m_clock.advance(100);
         m_service->process();
@@ -253,8 +259,9 @@ private Q_SLOTS:
 
     void bookmarksGoOnWhileAHandlerRunsANestedLoop()
     {
-        const QString text = QStringLiteral("\\mrk=1\\One two three four. \\mrk=2\\Five six seven eight. "
-                                            "\\mrk=3\\Nine ten.");
+        const QString text =
+            QStringLiteral("\\mrk=1\\One two three four. \\mrk=2\\Five six seven eight. "
+                           "\\mrk=3\\Nine ten.");
         AgentConnection agent(*m_service);
         CharacterHandle c = loadTiny(agent);
         c.show();
@@ -287,7 +294,8 @@ private Q_SLOTS:
             connect(&pump, &QTimer::timeout, &box, [&] {
                 m_clock.advance(10);
                 m_service->process();
-                if (!c.balloonText().isEmpty() && (balloonDuringBox.isEmpty() || balloonDuringBox.last() != c.balloonText()))
+                if (!c.balloonText().isEmpty() &&
+                    (balloonDuringBox.isEmpty() || balloonDuringBox.last() != c.balloonText()))
                     balloonDuringBox.append(c.balloonText());
                 if (got.size() == 3 || m_clock.elapsedMs() - got.first().second > 60000)
                     box.quit();
@@ -304,8 +312,10 @@ private Q_SLOTS:
             QCOMPARE(got[i].first, i + 1);
             // Each at its own time, the same as without the box (give or take one step).
             QVERIFY2(qAbs((got[i].second - start) - (expected[i].ms - expected[0].ms)) <= 20,
-                     qPrintable(QStringLiteral("bookmark %1 at %2, expected %3").arg(i + 1)
-                                    .arg(got[i].second - start).arg(expected[i].ms - expected[0].ms)));
+                     qPrintable(QStringLiteral("bookmark %1 at %2, expected %3")
+                                    .arg(i + 1)
+                                    .arg(got[i].second - start)
+                                    .arg(expected[i].ms - expected[0].ms)));
         }
         QVERIFY(!inBox);
         // The balloon went on word by word while the box was open.
@@ -365,8 +375,10 @@ private Q_SLOTS:
         QVERIFY(marks->isEmpty());
         // No speed change (at one word a minute this would take minutes): the backslashes are
         // just read out.
-        const qint64 literal = timeOf(QStringLiteral("Hello ") + literalSpeech(typed) + QStringLiteral(" friend"));
-        QVERIFY2(literal < reference + 10000, qPrintable(QStringLiteral("%1 vs %2").arg(literal).arg(reference)));
+        const qint64 literal =
+            timeOf(QStringLiteral("Hello ") + literalSpeech(typed) + QStringLiteral(" friend"));
+        QVERIFY2(literal < reference + 10000,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(literal).arg(reference)));
     }
 
     void queuedSpeechCostsNoAudioUntilItsTurn()
@@ -376,7 +388,10 @@ private Q_SLOTS:
         const qint64 before = SpeechEngine::heldSamples();
         c.play(QStringLiteral("Wave"));
         for (int i = 0; i < 1000; ++i)
-            c.speak(QStringLiteral("Problem %1: what is seven times eight? Take your time and type the answer.").arg(i));
+            c.speak(
+                QStringLiteral(
+                    "Problem %1: what is seven times eight? Take your time and type the answer.")
+                    .arg(i));
         m_clock.advance(100);
         m_service->process();
         // Only the next speech is made ahead of its turn: at most one piece of audio is held.
@@ -410,7 +425,8 @@ private Q_SLOTS:
         CharacterHandle b = loadTiny(second);
         QVERIFY(a && b);
         QList<int> firstMarks, secondMarks;
-        connect(first.get(), &AgentConnection::bookmark, this, [&](int n) { firstMarks.append(n); });
+        connect(first.get(), &AgentConnection::bookmark, this,
+                [&](int n) { firstMarks.append(n); });
         connect(&second, &AgentConnection::bookmark, this, [&](int n) { secondMarks.append(n); });
         a.speak(QStringLiteral("One.\\mrk=1\\"));
         b.moveTo(40, 80);
@@ -437,10 +453,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("unknown character") << "bert" << "bert.nvc" << QByteArray() << "no such file";
-        QTest::newRow("malformed file") << "genie" << "genie.nvc" << QByteArray("NIVRA-CHARACTER 1\n garbage")
-                                        << "damaged";
-        QTest::newRow("not a character") << "merlin" << "merlin.nvc" << QByteArray("MZ\x90") << "not a character file";
+        QTest::newRow("unknown character") << "bert"
+                                           << "bert.nvc" << QByteArray() << "no such file";
+        QTest::newRow("malformed file")
+            << "genie"
+            << "genie.nvc" << QByteArray("NIVRA-CHARACTER 1\n garbage") << "damaged";
+        QTest::newRow("not a character")
+            << "merlin"
+            << "merlin.nvc" << QByteArray("MZ\x90") << "not a character file";
     }
 
     void badNamesAndFilesLoadNothing()
@@ -459,7 +479,8 @@ private Q_SLOTS:
         StderrCapture err;
         QVERIFY(!agent.load(name, m_service->characterFile(name)));
         const QString line = err.text();
-        QVERIFY2(line.contains(QDir::toNativeSeparators(path)) && line.contains(fault), qPrintable(line));
+        QVERIFY2(line.contains(QDir::toNativeSeparators(path)) && line.contains(fault),
+                 qPrintable(line));
         QCOMPARE(line.count(u'\n'), 1);
         CharacterHandle c = agent.character(name);
         QVERIFY(c.isNull());
@@ -479,9 +500,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("animation");
         QTest::addColumn<QString>("canonical");
-        QTest::newRow("Gestureright") << "Gestureright" << "GestureRight";
-        QTest::newRow("wave") << "wave" << "Wave";
-        QTest::newRow("unknown") << "Juggle" << "";
+        QTest::newRow("Gestureright") << "Gestureright"
+                                      << "GestureRight";
+        QTest::newRow("wave") << "wave"
+                              << "Wave";
+        QTest::newRow("unknown") << "Juggle"
+                                 << "";
     }
 
     void animationNamesIgnoreCaseAndUnknownIsSkipped()
@@ -521,7 +545,8 @@ private Q_SLOTS:
             if (!c.balloonText().isEmpty() && (seen.isEmpty() || seen.last() != c.balloonText()))
                 seen.append(c.balloonText());
         }
-        QCOMPARE(seen, (QStringList{QStringLiteral("Nine"), QStringLiteral("Nine plus"), QStringLiteral("Nine plus one.")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Nine"), QStringLiteral("Nine plus"),
+                                    QStringLiteral("Nine plus one.")}));
         c.setBalloonVisible(false);
         c.speak(QStringLiteral("Quiet words"));
         m_clock.advance(300);
@@ -563,9 +588,11 @@ private Q_SLOTS:
             QCOMPARE(o.value(u"character").toString(), QStringLiteral("tiny"));
             QVERIFY(o.value(u"ms").isDouble());
         }
-        QCOMPARE(calls, (QStringList{QStringLiteral("Load"), QStringLiteral("Show"), QStringLiteral("Play"),
-                                     QStringLiteral("Speak"), QStringLiteral("MoveTo"), QStringLiteral("Stop"),
-                                     QStringLiteral("StopAll"), QStringLiteral("Speak"), QStringLiteral("Bookmark")}));
+        QCOMPARE(calls, (QStringList{QStringLiteral("Load"), QStringLiteral("Show"),
+                                     QStringLiteral("Play"), QStringLiteral("Speak"),
+                                     QStringLiteral("MoveTo"), QStringLiteral("Stop"),
+                                     QStringLiteral("StopAll"), QStringLiteral("Speak"),
+                                     QStringLiteral("Bookmark")}));
         QCOMPARE(lines[2].value(u"animation").toString(), QStringLiteral("Gestureright"));
         QCOMPARE(lines[3].value(u"text").toString(), QStringLiteral("Hi \\mrk=2\\ \"you\""));
         QCOMPARE(lines[4].value(u"x").toInt(), 10);
@@ -593,7 +620,8 @@ private Q_SLOTS:
 
     void voiceGivesWordsAndHeldMouthShapes()
     {
-        auto job = SpeechEngine::shared().submit(QStringLiteral("Hello, what is five plus nine?"), FigureVoice{});
+        auto job = SpeechEngine::shared().submit(QStringLiteral("Hello, what is five plus nine?"),
+                                                 FigureVoice{});
         const auto u = job->wait();
         QVERIFY(u->durationMs > 500);
         QCOMPARE(u->words.size(), 6);
@@ -608,7 +636,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         for (const char *name : {"genie", "merlin", "peedy", "robby"}) {
-            const QString file = QDir(qEnvironmentVariable("NIVRA_APP_DIR")).filePath(QStringLiteral("characters/%1.nvc").arg(QLatin1String(name)));
+            const QString file =
+                QDir(qEnvironmentVariable("NIVRA_APP_DIR"))
+                    .filePath(QStringLiteral("characters/%1.nvc").arg(QLatin1String(name)));
             if (QFile::exists(file))
                 QTest::newRow(name) << QString::fromLatin1(name);
         }
@@ -619,7 +649,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QString error;
         const auto figure =
-            Figure::load(QDir(qEnvironmentVariable("NIVRA_APP_DIR")).filePath(QStringLiteral("characters/%1.nvc").arg(name)), &error);
+            Figure::load(QDir(qEnvironmentVariable("NIVRA_APP_DIR"))
+                             .filePath(QStringLiteral("characters/%1.nvc").arg(name)),
+                         &error);
         QVERIFY2(figure, qPrintable(error));
         QVERIFY2(figure->missing().isEmpty(), qPrintable(figure->missing().join(u", ")));
     }

@@ -29,8 +29,10 @@ QJsonObject tinyJson()
 QString editedCopy(QTemporaryDir &dir, const std::function<void(QJsonObject &)> &edit)
 {
     QDir().mkpath(dir.filePath(QStringLiteral("parts")));
-    for (const QString &svg : QDir(tinyDir() + QStringLiteral("/parts")).entryList({QStringLiteral("*.svg")}))
-        QFile::copy(tinyDir() + QStringLiteral("/parts/") + svg, dir.filePath(QStringLiteral("parts/") + svg));
+    for (const QString &svg :
+         QDir(tinyDir() + QStringLiteral("/parts")).entryList({QStringLiteral("*.svg")}))
+        QFile::copy(tinyDir() + QStringLiteral("/parts/") + svg,
+                    dir.filePath(QStringLiteral("parts/") + svg));
     QJsonObject root = tinyJson();
     edit(root);
     QFile out(dir.filePath(QStringLiteral("character.json")));
@@ -71,17 +73,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("missing file") << "missing" << "no such file";
-        QTest::newRow("empty file") << "empty" << "is empty";
-        QTest::newRow("not a character file") << "text" << "not a character file";
-        QTest::newRow("broken JSON") << "brokenJson" << "not valid JSON";
-        QTest::newRow("damaged pack") << "damagedPack" << "damaged";
-        QTest::newRow("unknown parent") << "parent" << "parent \"nobody\"";
-        QTest::newRow("unsorted keyframes") << "unsorted" << "sorted";
-        QTest::newRow("track on no part") << "track" << "no such part";
-        QTest::newRow("part file missing") << "partFile" << "cannot read";
-        QTest::newRow("set member unknown") << "member" << "not a member";
-        QTest::newRow("zero duration") << "duration" << "duration";
+        QTest::newRow("missing file") << "missing"
+                                      << "no such file";
+        QTest::newRow("empty file") << "empty"
+                                    << "is empty";
+        QTest::newRow("not a character file") << "text"
+                                              << "not a character file";
+        QTest::newRow("broken JSON") << "brokenJson"
+                                     << "not valid JSON";
+        QTest::newRow("damaged pack") << "damagedPack"
+                                      << "damaged";
+        QTest::newRow("unknown parent") << "parent"
+                                        << "parent \"nobody\"";
+        QTest::newRow("unsorted keyframes") << "unsorted"
+                                            << "sorted";
+        QTest::newRow("track on no part") << "track"
+                                          << "no such part";
+        QTest::newRow("part file missing") << "partFile"
+                                           << "cannot read";
+        QTest::newRow("set member unknown") << "member"
+                                            << "not a member";
+        QTest::newRow("zero duration") << "duration"
+                                       << "duration";
     }
 
     void badFiles()
@@ -95,7 +108,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         };
-        const auto editAnimation = [](QJsonObject &root, const QString &name, const QJsonObject &anim) {
+        const auto editAnimation = [](QJsonObject &root, const QString &name,
+                                      const QJsonObject &anim) {
             QJsonObject anims = root.value(u"animations").toObject();
             anims.insert(name, anim);
             root.insert(QStringLiteral("animations"), anims);
@@ -119,31 +133,38 @@ private Q_SLOTS:
             });
         } else if (kind == u"unsorted") {
             path = editedCopy(dir, [&](QJsonObject &root) {
-                editAnimation(root, QStringLiteral("Wave"),
-                              QJsonObject{{QStringLiteral("duration"), 500},
-                                          {QStringLiteral("tracks"),
-                                           QJsonObject{{QStringLiteral("arm"),
-                                                        QJsonArray{QJsonObject{{QStringLiteral("t"), 300}},
-                                                                   QJsonObject{{QStringLiteral("t"), 100}}}}}}});
+                editAnimation(
+                    root, QStringLiteral("Wave"),
+                    QJsonObject{
+                        {QStringLiteral("duration"), 500},
+                        {QStringLiteral("tracks"),
+                         QJsonObject{{QStringLiteral("arm"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("t"), 300}},
+                                                 QJsonObject{{QStringLiteral("t"), 100}}}}}}});
             });
         } else if (kind == u"track") {
             path = editedCopy(dir, [&](QJsonObject &root) {
                 editAnimation(root, QStringLiteral("Wave"),
                               QJsonObject{{QStringLiteral("duration"), 500},
-                                          {QStringLiteral("tracks"), QJsonObject{{QStringLiteral("tail"), QJsonArray{}}}}});
+                                          {QStringLiteral("tracks"),
+                                           QJsonObject{{QStringLiteral("tail"), QJsonArray{}}}}});
             });
         } else if (kind == u"member") {
             path = editedCopy(dir, [&](QJsonObject &root) {
-                editAnimation(root, QStringLiteral("Blink"),
-                              QJsonObject{{QStringLiteral("duration"), 200},
-                                          {QStringLiteral("tracks"),
-                                           QJsonObject{{QStringLiteral("set:eyes"),
-                                                        QJsonArray{QJsonObject{{QStringLiteral("t"), 0},
-                                                                               {QStringLiteral("show"), QStringLiteral("mouth.open")}}}}}}});
+                editAnimation(
+                    root, QStringLiteral("Blink"),
+                    QJsonObject{
+                        {QStringLiteral("duration"), 200},
+                        {QStringLiteral("tracks"),
+                         QJsonObject{{QStringLiteral("set:eyes"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("t"), 0},
+                                                             {QStringLiteral("show"),
+                                                              QStringLiteral("mouth.open")}}}}}}});
             });
         } else if (kind == u"duration") {
             path = editedCopy(dir, [&](QJsonObject &root) {
-                editAnimation(root, QStringLiteral("Wave"), QJsonObject{{QStringLiteral("duration"), 0}});
+                editAnimation(root, QStringLiteral("Wave"),
+                              QJsonObject{{QStringLiteral("duration"), 0}});
             });
         } else if (kind == u"partFile") {
             path = editedCopy(dir, [](QJsonObject &) {});
@@ -181,7 +202,8 @@ private Q_SLOTS:
         // Set keyframes switch members; the eyes are closed mid-blink.
         const Animation *blink = figure->animation(QStringLiteral("Blink"));
         const int eyes = figure->setIndex(QStringLiteral("eyes"));
-        QCOMPARE(player.poseAt(*blink, 70).shown[eyes], figure->partIndex(QStringLiteral("eyes.closed")));
+        QCOMPARE(player.poseAt(*blink, 70).shown[eyes],
+                 figure->partIndex(QStringLiteral("eyes.closed")));
         QCOMPARE(player.rest().shown[eyes], figure->partIndex(QStringLiteral("eyes.open")));
         QVERIFY(!figure->animation(QStringLiteral("Nope")));
     }
@@ -194,14 +216,20 @@ private Q_SLOTS:
         FigureRenderer renderer(figure);
         const PosePlayer player(*figure);
         const QImage rest = renderer.render(player.rest(), 160);
-        const QImage reading = renderer.render(player.poseAt(*figure->animation(QStringLiteral("Read")), 700), 160);
+        const QImage reading =
+            renderer.render(player.poseAt(*figure->animation(QStringLiteral("Read")), 700), 160);
         // The body is drawn at the centre; the book shows only while reading.
         QVERIFY(qAlpha(rest.pixel(80, 112)) == 255);
         const QPoint bookAt(int(210 * 160 / 256.0), int(125 * 160 / 256.0));
         QCOMPARE(qAlpha(rest.pixel(bookAt)), 0);
         QVERIFY(qAlpha(reading.pixel(bookAt)) > 0);
-        const QImage hidden = renderer.render(player.poseAt(*figure->animation(QStringLiteral("Hide")), 400), 160);
-        QCOMPARE(hidden, [] { QImage i(160, 160, QImage::Format_ARGB32_Premultiplied); i.fill(Qt::transparent); return i; }());
+        const QImage hidden =
+            renderer.render(player.poseAt(*figure->animation(QStringLiteral("Hide")), 400), 160);
+        QCOMPARE(hidden, [] {
+            QImage i(160, 160, QImage::Format_ARGB32_Premultiplied);
+            i.fill(Qt::transparent);
+            return i;
+        }());
         QVERIFY(renderer.cacheBytes() < 10 * 1024 * 1024);
     }
 };

@@ -1,0 +1,325 @@
+#include "balloonlayout.h"
+#include "characterservice.h"
+#include "clock.h"
+#include "drawnbounds.h"
+#include "figurerenderer.h"
+#include "testsupport.h"
+#include "windowshape.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QtTest>
+#include <QWindow>
+
+using namespace nivra;
+
+namespace {
+
+QString shippedCharacter(const QString &name)
+{
+    return nivra::test::shippedAppDir() + QStringLiteral("/characters/") + name +
+           QStringLiteral(".nvc");
+}
+
+BalloonState balloonOf(const QString &text)
+{
+    BalloonState b;
+    b.shown = true;
+    b.text = text;
+    qsizetype at = 0;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        at = text.indexOf(word, at);
+        b.words.append({0, int(at), int(word.size())});
+        at += word.size();
+    }
+    return b;
+}
+
+QWindow *windowTitled(const QString &title, bool transparentForInput)
+{
+    for (QWindow *w : QGuiApplication::topLevelWindows()) {
+        if (w->title() == title &&
+            w->flags().testFlag(Qt::WindowTransparentForInput) == transparentForInput)
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestCharacterWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowHoldsEveryDrawnPixel_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"genie", "merlin", "peedy", "robby"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Every frame of every animation, drawn with a wide margin around the canvas, lies in the
+    // window the figure gets.
+    void windowHoldsEveryDrawnPixel()
+    {
+        QFETCH(QString, name);
+        QString error;
+        const auto figure = Figure::load(shippedCharacter(name), &error);
+        QVERIFY2(figure, qPrintable(error));
+        FigureRenderer renderer(figure);
+        const int side = int(std::lround(figure->displayHeight));
+        QElapsedTimer timer;
+        timer.start();
+        const QList<QRectF> boxes = renderer.partBoxes(side / Figure::Canvas);
+        const qint64 rasterised = timer.restart();
+        const QRect window = pixelBounds(drawnBounds(*figure, boxes).all, side);
+        qInfo("%s: window %d,%d %dx%d; parts rasterised in %lld ms, bounds in %lld ms",
+              qPrintable(name), window.x(), window.y(), window.width(), window.height(), rasterised,
+              timer.elapsed());
+
+        const int margin = side;
+        QImage frame(side + 2 * margin, side + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+        const QRect inside = window.translated(margin, margin);
+        const QRect canvas(margin, margin, side, side);
+        const PosePlayer player(*figure);
+        bool beyondCanvas = false;
+        for (const Animation &animation : figure->animations) {
+            for (int t = 0; t <= animation.duration; t += 40) {
+                frame.fill(Qt::transparent);
+                {
+                    QPainter p(&frame);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.translate(margin, margin);
+                    renderer.paint(p, player.poseAt(animation, t), QRectF(0, 0, side, side));
+                }
+                for (int y = 0; y < frame.height(); ++y) {
+                    const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+                    for (int x = 0; x < frame.width(); ++x) {
+                        if (qAlpha(line[x]) == 0)
+                            continue;
+                        beyondCanvas = beyondCanvas || !canvas.contains(x, y);
+                        if (!inside.contains(x, y))
+                            QFAIL(qPrintable(
+                                QStringLiteral("%1 at %2 ms draws at (%3, %4), outside the window")
+                                    .arg(animation.name)
+                                    .arg(t)
+                                    .arg(x - margin)
+                                    .arg(y - margin)));
+                    }
+                }
+            }
+        }
+        // The canvas square alone would have cut these drawings off.
+        QVERIFY(beyondCanvas);
+    }
+
+    void shapeFollowsAlpha_data()
+    {
+        QTest::addColumn<int>("shaping");
+        QTest::addColumn<QRect>("expected");
+        // An opaque pixel at (10, 10), a faint one at (13, 10) and a half one at (10, 13).
+        QTest::newRow("translucent: alpha grown by two")
+            << int(WindowShaping::Translucent) << QRect(QPoint(8, 8), QPoint(15, 15));
+        QTest::newRow("mask: alpha of at least a half")
+            << int(WindowShaping::Mask) << QRect(QPoint(10, 10), QPoint(10, 13));
+        QTest::newRow("offscreen: no shape") << int(WindowShaping::None) << QRect();
+    }
+
+    void shapeFollowsAlpha()
+    {
+        QFETCH(int, shaping);
+        QFETCH(QRect, expected);
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setPixel(10, 10, qRgba(40, 30, 60, 255));
+        image.setPixel(13, 10, qRgba(5, 5, 5, 10));
+        image.setPixel(10, 13, qRgba(60, 60, 60, 128));
+        const QRegion shape = windowShape(image, WindowShaping(shaping));
+        QCOMPARE(shape.boundingRect(), expected);
+        if (WindowShaping(shaping) == WindowShaping::Mask) {
+            QVERIFY(shape.contains(QPoint(10, 13)));
+            QVERIFY(!shape.contains(QPoint(10, 12)));
+            QVERIFY(!shape.contains(QPoint(13, 10)));
+        }
+        if (WindowShaping(shaping) == WindowShaping::Translucent) {
+            QVERIFY(shape.contains(QPoint(15, 8)));
+            QVERIFY(!shape.contains(QPoint(16, 10)));
+            QVERIFY(!shape.contains(QPoint(12, 16)));
+        }
+    }
+
+    void metricsScale_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<int>("fontPx");
+        QTest::newRow("design size") << 1.0 << 18;
+        QTest::newRow("large screen") << 1.5 << 27;
+        QTest::newRow("small screen keeps 14 px") << 0.6 << 14;
+    }
+
+    void metricsScale()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(int, fontPx);
+        const BalloonMetrics m = balloonMetrics(scale);
+        QCOMPARE(m.fontPx, fontPx);
+        const qreal k = fontPx / 18.0;
+        QCOMPARE(m.pad, 12 * k);
+        QCOMPARE(m.tail, 22 * k);
+        QCOMPARE(m.radius, 14 * k);
+        QCOMPARE(m.textWidth, 250 * k);
+    }
+
+    void layoutWrapsAndBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("minLines");
+        QTest::newRow("short") << QStringLiteral("click on the start test clowd") << 1;
+        QTest::newRow("many words")
+            << QStringLiteral("one two three four five six seven eight nine ten "
+                              "eleven twelve thirteen fourteen fifteen sixteen "
+                              "seventeen eighteen nineteen twenty twentyone")
+            << 5;
+        QTest::newRow("one long word") << QString(20000, u'w') << 100;
+        QTest::newRow("long word among short")
+            << QStringLiteral("say ") + QString(80, u'm') + QStringLiteral(" ok") << 3;
+    }
+
+    void layoutWrapsAndBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, minLines);
+        const BalloonState b = balloonOf(text);
+        const BalloonMetrics m = balloonMetrics(1);
+        const BalloonLayout layout = layoutBalloon(b, balloonFont(m), m.textWidth);
+        QVERIFY(layout.lines >= minLines);
+        // No piece sticks out; each word's pieces join up to the word; lines fill in order.
+        QString joined;
+        int line = 0;
+        for (const BalloonPiece &p : layout.pieces) {
+            QVERIFY2(p.rect.right() <= m.textWidth + 0.01, qPrintable(text.mid(p.start, p.length)));
+            QVERIFY(p.line >= line);
+            line = p.line;
+            joined += text.mid(p.start, p.length);
+        }
+        QCOMPARE(joined, QString(text).remove(u' '));
+        // Four lines a page; a word's page is the one its first line falls on.
+        const int last = int(b.words.size()) - 1;
+        const auto firstOfLast =
+            std::find_if(layout.pieces.begin(), layout.pieces.end(),
+                         [&](const BalloonPiece &p) { return p.word == last; });
+        QCOMPARE(layout.pageOf(last), firstOfLast->line / BalloonLayout::PageLines);
+        const QSizeF page = layout.pageSize(0);
+        QVERIFY(page.width() <= m.textWidth + 0.01);
+        QCOMPARE(page.height(),
+                 std::min(layout.lines, BalloonLayout::PageLines) * layout.lineHeight);
+    }
+
+    void balloonSide_data()
+    {
+        QTest::addColumn<QRect>("figure");
+        QTest::addColumn<QSize>("bubble");
+        QTest::addColumn<QList<QRect>>("obstacles");
+        QTest::addColumn<int>("side");
+        const QRect centre(600, 400, 120, 160);
+        const QSize bubble(280, 90);
+        const QRect above(560, 250, 200, 60), right(760, 420, 200, 60), left(360, 420, 200, 60);
+        QTest::newRow("nothing in the way: right")
+            << centre << bubble << QList<QRect>{} << int(BalloonSide::Right);
+        QTest::newRow("obstacle right: left")
+            << centre << bubble << QList<QRect>{right} << int(BalloonSide::Left);
+        QTest::newRow("right and left: above")
+            << centre << bubble << QList<QRect>{right, left} << int(BalloonSide::Above);
+        QTest::newRow("right, left, above: below")
+            << centre << bubble << QList<QRect>{above, right, left} << int(BalloonSide::Below);
+        QTest::newRow("every side covered: the fewest") << centre << bubble
+                                                        << QList<QRect>{above,
+                                                                        right,
+                                                                        QRect(760, 470, 100, 20),
+                                                                        left,
+                                                                        QRect(360, 470, 100, 20),
+                                                                        QRect(560, 600, 200, 60),
+                                                                        QRect(560, 640, 200, 20)}
+                                                        << int(BalloonSide::Above);
+        QTest::newRow("no room right: left")
+            << QRect(1100, 400, 120, 160) << bubble << QList<QRect>{} << int(BalloonSide::Left);
+        QTest::newRow("top-left corner, right taken: below")
+            << QRect(0, 0, 120, 160) << bubble << QList<QRect>{QRect(150, 40, 300, 80)}
+            << int(BalloonSide::Below);
+        QTest::newRow("bottom-left corner, right taken: above")
+            << QRect(0, 640, 120, 160) << bubble << QList<QRect>{QRect(150, 640, 300, 80)}
+            << int(BalloonSide::Above);
+        QTest::newRow("bubble larger than the screen")
+            << centre << QSize(3000, 2000) << QList<QRect>{} << int(BalloonSide::Right);
+    }
+
+    void balloonSide()
+    {
+        QFETCH(QRect, figure);
+        QFETCH(QSize, bubble);
+        QFETCH(QList<QRect>, obstacles);
+        QFETCH(int, side);
+        const QRect screen(0, 0, 1280, 800);
+        const QPointF mouth(figure.center().x(), figure.top() + figure.height() * 0.35);
+        const BalloonMetrics m = balloonMetrics(1);
+        const BalloonPlacement p = placeBalloon(bubble, figure, mouth, screen, obstacles, m);
+        QCOMPARE(int(p.side), side);
+        QCOMPARE(p.bubble.size(), QSizeF(bubble));
+        if (bubble.width() > screen.width()) {
+            QCOMPARE(p.bubble.topLeft(), QPointF(screen.topLeft()));
+            return;
+        }
+        QVERIFY(QRectF(screen).contains(p.bubble));
+        QVERIFY(!p.bubble.intersects(QRectF(figure)));
+        // The tail leaves the bubble's edge and points toward the mouth.
+        QVERIFY(!p.bubble.adjusted(1, 1, -1, -1).contains(p.tip));
+        QVERIFY(QLineF(p.tip, mouth).length() < QLineF(p.base, mouth).length());
+    }
+
+    // While a modal window is up it takes the characters' place on top; after, they take it
+    // back. Nothing is recreated.
+    void modalWindowsStandAbove()
+    {
+        SystemClock clock;
+        CharacterService::Options options;
+        options.characterDir = nivra::test::shippedAppDir() + QStringLiteral("/characters");
+        options.silent = true;
+        CharacterService service(clock, options);
+        AgentConnection agent(service);
+        QVERIFY(
+            agent.load(QStringLiteral("genie"), service.characterFile(QStringLiteral("genie"))));
+        CharacterHandle genie = agent.character(QStringLiteral("genie"));
+        genie.show();
+        QWindow *figure = windowTitled(QStringLiteral("genie"), false);
+        QVERIFY(figure);
+        QTRY_VERIFY(figure->isVisible());
+        const WId figureId = figure->winId();
+
+        QWindow dialog;
+        dialog.setModality(Qt::ApplicationModal);
+        dialog.resize(200, 100);
+        dialog.show();
+        dialog.requestActivate();
+        QTRY_VERIFY(dialog.flags().testFlag(Qt::WindowStaysOnTopHint));
+        // A character that shows or speaks now keeps the dialog above it.
+        genie.speak(QStringLiteral("click on the start test clowd, click on the start test clowd"));
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("genie"), true) &&
+                                     windowTitled(QStringLiteral("genie"), true)->isVisible(),
+                                 20000);
+        QWindow *balloon = windowTitled(QStringLiteral("genie"), true);
+        QVERIFY(!figure->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!balloon->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(figure->winId(), figureId);
+        dialog.close();
+        QTRY_VERIFY(!dialog.flags().testFlag(Qt::WindowStaysOnTopHint) &&
+                    figure->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(figure->isVisible());
+        QCOMPARE(figure->winId(), figureId);
+        genie.stopAll();
+    }
+};
+
+QTEST_MAIN(TestCharacterWindow)
+#include "tst_characterwindow.moc"
