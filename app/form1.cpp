@@ -43,11 +43,15 @@ const QRect kExit(580, 402, 48, 32);
 constexpr qreal kButtonFontPx = 10.5;
 
 // What the learner reads and clicks: a speech balloon stays off these, on the screen.
-QList<QRect> balloonObstacles(QPointF origin, qreal scale)
+QList<QRect> balloonObstacles(QPointF origin, qreal scale, bool problemShown, bool feedbackShown)
 {
     QList<QRect> design(std::begin(kClouds), std::end(kClouds));
     design += QList<QRect>(std::begin(kCounters), std::end(kCounters));
-    design += {kChapter, kProblem, kFeedback, kAnswer, kPad, kRepeat, kGiveUp, kTell, kExit};
+    design += {kChapter, kAnswer, kPad, kRepeat, kGiveUp, kTell, kExit};
+    if (problemShown)
+        design += kProblem;
+    if (feedbackShown)
+        design += kFeedback;
     QList<QRect> screen;
     for (const QRect &r : design)
         screen.append(QRectF(origin + QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale).toAlignedRect());
@@ -113,7 +117,8 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     connect(m_surface, &DesignSurface::mappingChanged, this,
             [this](QPointF origin, qreal scale) {
                 m_services.characters.setScreenMapping(origin, scale);
-                m_services.characters.setBalloonObstacles(balloonObstacles(origin, scale));
+                m_mapping = {origin, scale};
+                updateBalloonObstacles();
                 m_help.setTextPixelSize(qCeil(kButtonFontPx * scale));
             });
 
@@ -416,6 +421,13 @@ void Form1::robby()
     loadCharacter(QStringLiteral("robby"), false);
 }
 
+void Form1::updateBalloonObstacles()
+{
+    m_services.characters.setBalloonObstacles(
+        balloonObstacles(m_mapping.first, m_mapping.second, !pod1->text().isEmpty(),
+                         fxlabWord->isVisible() && !fxlabWord->text().isEmpty()));
+}
+
 void Form1::showField(TutorState::Field field)
 {
     const QString value = m_state->get(field);
@@ -427,6 +439,7 @@ void Form1::showField(TutorState::Field field)
     case TutorState::pod1:
         pod1->setText(value);
         pod1->setAccessibleName(value.isEmpty() ? QStringLiteral("Problem") : value);
+        updateBalloonObstacles();
         break;
     case TutorState::txtRight:
         txtRight->setText(value);
@@ -456,6 +469,7 @@ void Form1::showFeedback()
 {
     fxlabWord->setText(m_state->get(TutorState::fxlabWord));
     fxlabWord->setVisible(m_state->fxlabWordVisible());
+    updateBalloonObstacles();
     FeedbackLabel::Mood mood = FeedbackLabel::Mood::Plain;
     switch (m_testRun->feedback()) {
     case TestRun::Feedback::Right:

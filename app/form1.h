@@ -91,6 +91,7 @@ public:
     // Controls under their own names.
     PictureLabel *FXImage1, *FXImage2, *FXImage3, *FXImage4, *FXImage5;
     QLabel *lblChapter, *pod1;
+    std::pair<QPointF, qreal> m_mapping{QPointF(), 1.0};
     QLineEdit *txtRight, *txtWrong, *txtTotal, *txtScore, *txtSpell;
     FeedbackLabel *fxlabWord;
     PictureLabel *Mh3dFrame1;
@@ -114,6 +115,7 @@ private:
     void loadCharacter(const QString &name, bool balloonVisible);
     void showField(TutorState::Field field);
     void showFeedback();
+    void updateBalloonObstacles();
     void showCloud(CloudIsland::Cloud cloud);
     void showClouds();
     void showDigit(int digit);

@@ -299,6 +299,13 @@ public:
             liftModalWindow();
             keepBelowDialogs(*this);
             keepBelowDialogs(m_balloon);
+            // Without a window manager a window shown later covers the characters: back up.
+            if (!QGuiApplication::modalWindow()) {
+                if (isVisible())
+                    raise();
+                if (m_balloon.isVisible())
+                    m_balloon.raise();
+            }
         });
     }
 
