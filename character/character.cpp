@@ -18,7 +18,7 @@ constexpr qreal GlideBob = 6;
 // Idling changes so little that a new frame this often keeps it alive; blinks and glances get
 // the frames their keys need.
 constexpr qint64 BreathStepMs = 700;
-constexpr qint64 GlanceStepMs = 250;
+constexpr qint64 GlanceStepMs = 333;
 // After this long with nothing to do the character settles: it stops breathing at the end of
 // a breath and only blinks and glances now and then, so a program left open all day costs
 // next to nothing.
@@ -508,7 +508,9 @@ void Character::compose(qint64 now)
             if (now - m_lookAt < look->duration)
                 m_player.overlay(pose, *look, now - m_lookAt);
             else
-                m_lookAt = now + 9000 + nextRandom() % 9000;
+                // A settled character glances round less often.
+                m_lookAt = now + (now >= settleAt() ? 15000 + nextRandom() % 15000
+                                                    : 9000 + nextRandom() % 9000);
         }
     }
     if (idleOverlays) {

@@ -86,6 +86,10 @@ void FigureRenderer::paint(QPainter &painter, const Pose &pose, const QRectF &ta
     placeParts(*m_figure, pose, m_placement);
     m_painted = m_placement;
     m_paintedTarget = target;
+    // Parts wholly outside the clip (a blink repaints the eyes alone) are not even started.
+    const QRectF clip = painter.hasClipping()
+                            ? painter.transform().mapRect(painter.clipBoundingRect())
+                            : QRectF(0, 0, painter.device()->width(), painter.device()->height());
     const qreal baseOpacity = painter.opacity();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -95,14 +99,16 @@ void FigureRenderer::paint(QPainter &painter, const Pose &pose, const QRectF &ta
         if (!place.visible || place.opacity <= InvisibleOpacity || r.image.isNull())
             continue;
         const QTransform world = place.world * toTarget;
+        const QRectF drawn = world.mapRect(r.canvasRect) & clip;
+        if (drawn.isEmpty())
+            continue;
         painter.setTransform(world);
         painter.setOpacity(baseOpacity * std::min<qreal>(1, place.opacity));
         // A turned or scaled part is filled span by span: a tall one in bands of rows.
         if (world.type() <= QTransform::TxTranslate)
             painter.drawImage(r.canvasRect, r.image);
         else
-            paintInBands(painter, world.mapRect(r.canvasRect),
-                         [&](QPainter &p) { p.drawImage(r.canvasRect, r.image); });
+            paintInBands(painter, drawn, [&](QPainter &p) { p.drawImage(r.canvasRect, r.image); });
     }
     painter.restore();
 }
