@@ -39,12 +39,15 @@ fuzz:
 	CXX=clang++-14 cmake -S . -B build-fuzz -DNIVRA_BUILD_FUZZ=ON -DNIVRA_BUILD_TESTS=OFF -DNIVRA_BUILD_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
-# A short fuzzing run of the saved-document loader from its seed corpus.
+# Short fuzzing runs of the saved-document loader and of the editor's number reading, each
+# from its seed corpus.
 FUZZ_SECONDS ?= 60
 fuzz-run: fuzz
-	mkdir -p build-fuzz/corpus
+	mkdir -p build-fuzz/corpus build-fuzz/corpus-answer
 	cp fuzz/corpus/*.zpt build-fuzz/corpus/
+	cp fuzz/corpus-answer/* build-fuzz/corpus-answer/
 	build-fuzz/src/fuzz/fuzz_zpt -max_total_time=$(FUZZ_SECONDS) -max_len=8192 build-fuzz/corpus
+	build-fuzz/src/fuzz/fuzz_answer -max_total_time=$(FUZZ_SECONDS) -max_len=1024 build-fuzz/corpus-answer
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-fuzz

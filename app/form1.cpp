@@ -5,7 +5,12 @@
 #include "dialogs.h"
 #include "form1widgets.h"
 #include "frmabout.h"
+#include "documentprinting.h"
 #include "frmprint.h"
+#include "frmedit.h"
+#include "frmselctlibrary.h"
+#include "frmtest.h"
+#include "printerpage.h"
 #include "random.h"
 
 #include <QAction>
@@ -42,7 +47,8 @@ const QRect kExit(580, 402, 48, 32);
 // The buttons' design font size; the help's text is never smaller than they are shown.
 constexpr qreal kButtonFontPx = 10.5;
 
-// What the learner reads and clicks: a speech balloon stays off these, on the screen.
+// What the learner reads and clicks: a speech balloon stays off these, on the screen. The
+// problem and the feedback count only while they show something.
 QList<QRect> balloonObstacles(QPointF origin, qreal scale, bool problemShown, bool feedbackShown)
 {
     QList<QRect> design(std::begin(kClouds), std::end(kClouds));
@@ -57,13 +63,6 @@ QList<QRect> balloonObstacles(QPointF origin, qreal scale, bool problemShown, bo
         screen.append(QRectF(origin + QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale).toAlignedRect());
     return screen;
 }
-
-const char *const kButtonStyle =
-    "QPushButton { background: #FFF8E7; color: #2B2140; border: 2px solid #2B2140;"
-    " border-radius: 10px; font-weight: bold; padding: 0 4px; }"
-    "QPushButton:hover { background: #FFFFFF; border-color: #FFC93C; }"
-    "QPushButton:pressed { background: #D6E9F8; }"
-    "QPushButton:focus { border-color: #7EC8F2; }";
 
 QString stripMnemonic(QString caption)
 {
@@ -93,6 +92,15 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     m_testRun = new TestRun(*m_state, {}, services.random, services.clock, services.sound,
                             QDir(services.appDir).filePath(QStringLiteral("pop.wav")), this);
 
+    m_testSet = new TestSetCommands(*m_state, *m_testRun, services.dialogs, services.clock,
+                                    services.random, this);
+    m_testSet->setDialogParent(this);
+
+    // The documents read the page of the printer the preview's surface composes for.
+    m_documents = new DocumentPrinting(
+        *m_state, [this]() -> PreviewWindow & { return printPreview(); },
+        currentPrinterPageSize(), this);
+
     m_returns = new ReturnWatch(this);
     buildControls();
     buildMenus();
@@ -109,6 +117,11 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     for (DataSource *ds : {m_data1, m_data2})
         connect(ds, &DataSource::rowRemoved, this, &Form1::reportStoreFailure);
     connect(m_commands, &MainCommands::storeFailed, this, &Form1::reportStoreFailure);
+    connect(m_testSet, &TestSetCommands::storeFailed, this, &Form1::reportStoreFailure);
+    connect(m_commands, &MainCommands::openLibrarySelection, this, &Form1::showLibrarySelection);
+    connect(m_testSet, &TestSetCommands::openLibrarySelection, this, &Form1::showLibrarySelection);
+    connect(m_testSet, &TestSetCommands::openBigTest, this, &Form1::showBigTest);
+    connect(m_commands, &MainCommands::openEditor, this, &Form1::showLibraryEditor);
     connect(m_commands, &MainCommands::endTimerRequested, this, [this](int ms) {
         Timer2.setInterval(ms);
         Timer2.start();
@@ -286,7 +299,7 @@ void Form1::buildControls()
     auto button = [&](QPushButton *&field, const char *name, const char *caption, QRect rect) {
         field = new QPushButton(QString::fromLatin1(caption));
         named(field, name, stripMnemonic(field->text()));
-        field->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        field->setStyleSheet(islandButtonStyle());
         field->setCursor(Qt::PointingHandCursor);
         m_surface->place(field, rect, kButtonFontPx);
     };
@@ -358,6 +371,22 @@ void Form1::buildMenus()
     help->addSeparator();
     mnuAbout = action(help, "mnuAbout", "About");
 
+    connect(mnuOpen, &QAction::triggered, m_testSet, &TestSetCommands::openLibrary);
+    connect(mnuThisTest, &QAction::triggered, m_testSet, &TestSetCommands::reviewMissed);
+    connect(mnuSelectLibrary, &QAction::triggered, m_testSet, &TestSetCommands::selectLibrary);
+    connect(mnuTest, &QAction::triggered, this, [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_testSet->takeBigTest();
+        QApplication::restoreOverrideCursor();
+    });
+    connect(mnuResults, &QAction::triggered, m_documents, &DocumentPrinting::printTestResults);
+    connect(mnuPrintList, &QAction::triggered, m_documents, &DocumentPrinting::printProblemList);
+    connect(mnuAnswerSheets, &QAction::triggered, m_documents, &DocumentPrinting::printTestSheets);
+    connect(mnuSide1, &QAction::triggered, this,
+            [this] { m_documents->printFlashcards(FlashcardSide::Problems); });
+    connect(mnuSide2, &QAction::triggered, this,
+            [this] { m_documents->printFlashcards(FlashcardSide::Answers); });
+    connect(mnuEditList, &QAction::triggered, m_commands, &MainCommands::editList);
     connect(mnuEnd, &QAction::triggered, this, &Form1::exitProgram);
     connect(mnuHide, &QAction::triggered, m_commands, &MainCommands::hideNivra);
     connect(mnuShowNivra, &QAction::triggered, m_commands, &MainCommands::showNivra);
@@ -399,6 +428,8 @@ void Form1::loadCharacter(const QString &name, bool balloonVisible)
         m_character.setBalloonVisible(false);
     m_commands->setCharacter(m_character);
     m_testRun->setCharacter(m_character);
+    m_testSet->setCharacter(m_character);
+    m_documents->setCharacter(m_character);
 }
 
 void Form1::bert()
@@ -533,10 +564,68 @@ frmPrint &Form1::printPreview()
     return *m_print;
 }
 
+void Form1::showLibrarySelection()
+{
+    if (!m_library) {
+        m_library = new frmSelctLibrary(
+            {*m_state, m_services.characters, m_services.dialogs, m_services.clock,
+             m_services.random},
+            this);
+        // Closed, the window's layout gives the character back to the main window's.
+        connect(m_library, &QObject::destroyed, m_surface, &DesignSurface::announceMapping);
+        m_library->load();
+    }
+    m_library->showOnScreen();
+}
+
+frmSelctLibrary *Form1::librarySelection() const
+{
+    return m_library;
+}
+
+void Form1::showLibraryEditor()
+{
+    if (!m_editor) {
+        m_editor = new frmEdit({*m_state, m_services.db, m_services.characters, m_services.dialogs},
+                               this);
+        // Closed, the editor's layout gives the character back to the main window's.
+        connect(m_editor, &QObject::destroyed, m_surface, &DesignSurface::announceMapping);
+        connect(m_editor, &frmEdit::helpRequested, this, [this] { m_help.ShowHelpContents(); });
+        connect(m_editor, &frmEdit::aboutRequested, this, &Form1::showAbout);
+        m_editor->load();
+    }
+    m_editor->showOnScreen();
+}
+
+frmEdit *Form1::libraryEditor() const
+{
+    return m_editor;
+}
+
+void Form1::showBigTest()
+{
+    if (!m_bigTest)
+        m_bigTest = new frmTest(*m_state, m_services.characters, m_services.clock, *m_documents,
+                                this);
+    m_bigTest->show();
+    m_bigTest->raise();
+    m_bigTest->activateWindow();
+}
+
+frmTest *Form1::bigTest() const
+{
+    return m_bigTest;
+}
+
 void Form1::showOpener(PreviewOpener opener)
 {
-    // The Big Test and the story window come back here until they exist.
-    Q_UNUSED(opener);
+    if (opener == PreviewOpener::Test && m_bigTest) {
+        m_bigTest->show();
+        m_bigTest->raise();
+        m_bigTest->activateWindow();
+        return;
+    }
+    // The story window comes back here until it exists.
     show();
     raise();
     activateWindow();

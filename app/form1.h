@@ -7,6 +7,7 @@
 #include "maincommands.h"
 #include "printpreview.h"
 #include "testrun.h"
+#include "testsetcommands.h"
 #include "tutorstate.h"
 
 #include <QMainWindow>
@@ -36,6 +37,10 @@ class DigitKey;
 class ReturnWatch;
 class frmAbout;
 class frmPrint;
+class frmSelctLibrary;
+class frmEdit;
+class frmTest;
+class DocumentPrinting;
 
 // What the main window is given to work with.
 struct Form1Services
@@ -69,6 +74,7 @@ public:
     CharacterHandle character() const { return m_character; }
     MainCommands &commands() { return *m_commands; }
     TestRun &testRun() { return *m_testRun; }
+    TestSetCommands &testSetCommands() { return *m_testSet; }
     ContextIDs &help() { return m_help; }
     const CloudIsland &island() const { return m_island; }
     DesignSurface *surface() const { return m_surface; }
@@ -76,8 +82,20 @@ public:
     // The print preview, loaded the first time an opener touches it.
     frmPrint &printPreview();
     bool printPreviewLoaded() const { return !m_print.isNull(); }
+    // The library selection window: one, however often it is asked for; null while closed.
+    void showLibrarySelection();
+    frmSelctLibrary *librarySelection() const;
+    // The library editor: one, however often it is asked for; null while closed.
+    void showLibraryEditor();
+    frmEdit *libraryEditor() const;
     // Leaving the preview shows the window that opened it.
     void showOpener(PreviewOpener opener) override;
+
+    // The test documents and flashcards of the File menu and the Big Test.
+    DocumentPrinting &documents() { return *m_documents; }
+    // "Take The Big Test": opens the Big Test window, or brings it forward.
+    void showBigTest();
+    frmTest *bigTest() const;
 
     // The loaders, one per character; the genie's is bert.
     void bert();
@@ -91,6 +109,7 @@ public:
     // Controls under their own names.
     PictureLabel *FXImage1, *FXImage2, *FXImage3, *FXImage4, *FXImage5;
     QLabel *lblChapter, *pod1;
+    // Where the design layout stands on the screen: origin and scale.
     std::pair<QPointF, qreal> m_mapping{QPointF(), 1.0};
     QLineEdit *txtRight, *txtWrong, *txtTotal, *txtScore, *txtSpell;
     FeedbackLabel *fxlabWord;
@@ -115,6 +134,7 @@ private:
     void loadCharacter(const QString &name, bool balloonVisible);
     void showField(TutorState::Field field);
     void showFeedback();
+    // Tells the character service which of this window's controls its balloons keep off.
     void updateBalloonObstacles();
     void showCloud(CloudIsland::Cloud cloud);
     void showClouds();
@@ -133,6 +153,7 @@ private:
     CharacterHandle m_character;
     MainCommands *m_commands;
     TestRun *m_testRun;
+    TestSetCommands *m_testSet;
     ContextIDs m_help;
     CloudIsland m_island;
     DesignSurface *m_surface = nullptr;
@@ -140,6 +161,10 @@ private:
     ReturnWatch *m_returns = nullptr;
     QPointer<frmAbout> m_about;
     QPointer<frmPrint> m_print;
+    QPointer<frmTest> m_bigTest;
+    DocumentPrinting *m_documents = nullptr;
+    QPointer<frmSelctLibrary> m_library;
+    QPointer<frmEdit> m_editor;
 };
 
 } // namespace nivra

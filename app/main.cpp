@@ -2,16 +2,19 @@
 #include "characterdemo.h"
 #include "characterservice.h"
 #include "clock.h"
+#include "commandlineprint.h"
 #include "database.h"
 #include "form1.h"
 #include "form1widgets.h"
 #include "maincommands.h"
+#include "printerpage.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
 #include "random.h"
 #include "startup.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
@@ -46,8 +49,36 @@ void reportFirstPaint(QWidget *widget)
 
 } // namespace nivra
 
+namespace {
+
+// --print: a document as a PDF file, with no window and no screen needed.
+int printWithoutWindow(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What goes wrong is said in one line of our own; the toolkit's notes would only blur it.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
+    });
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Nivra Math"));
+    const nivra::PrintCommand command =
+        nivra::parsePrintCommand(app.arguments(), QCoreApplication::applicationDirPath());
+    nivra::SystemClock clock;
+    nivra::Random random;
+    return nivra::runPrintCommand(command, nivra::currentPrinterPageSize(), random, clock);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--print") == 0)
+            return printWithoutWindow(argc, argv);
+    }
+
     // Characters are placed at screen positions, which Wayland does not let a program do.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         (qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
@@ -63,8 +94,8 @@ int main(int argc, char **argv)
     if (!options.error.isEmpty()) {
         std::fprintf(stderr,
                      "nivra-math: %s\nusage: nivra-math [--app-dir DIR] [--trace FILE] "
-                     "[--character-demo NAME]\n",
-                     qPrintable(options.error));
+                     "[--character-demo NAME]\n       %s\n",
+                     qPrintable(options.error), nivra::PrintUsage);
         return 2;
     }
 

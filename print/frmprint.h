@@ -22,7 +22,7 @@ class TutorState;
 // The print preview: shows the document last composed on its surface, pages through it,
 // prints, saves and opens documents, and goes back to the window that opened it. It closes
 // only through its Exit button and deletes itself when left.
-class frmPrint : public QWidget
+class frmPrint : public QWidget, public PreviewWindow
 {
     Q_OBJECT
 
@@ -34,13 +34,13 @@ public:
     frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidget *parent = nullptr);
 
     // The opener's side: compose on the surface, name itself, title the document, show.
-    PrintSurface &surface() { return m_surface; }
+    PrintSurface &surface() override { return m_surface; }
     QString txtShowText() const;
-    void setTxtShow(const QString &opener);
+    void setTxtShow(const QString &opener) override;
     QString title() const;
-    void setTitle(const QString &caption);
+    void setTitle(const QString &caption) override;
     // Shows the window, or brings it forward when it is already open.
-    void showPreview();
+    void showPreview() override;
 
     bool docSaved() const { return m_docSaved; }
 

@@ -4,6 +4,8 @@
 
 namespace nivra {
 
+class PrintSurface;
+
 // The windows that open the preview; its hidden txtShow names one ("Main", "Test", "Speaks").
 enum class PreviewOpener
 {
@@ -29,6 +31,18 @@ class PreviewHost
 public:
     virtual ~PreviewHost() = default;
     virtual void showOpener(PreviewOpener opener) = 0;
+};
+
+// What an opener needs of the preview window: its surface to compose on, its hidden txtShow,
+// its title label, and showing it (or bringing it forward).
+class PreviewWindow
+{
+public:
+    virtual ~PreviewWindow() = default;
+    virtual PrintSurface &surface() = 0;
+    virtual void setTxtShow(const QString &opener) = 0;
+    virtual void setTitle(const QString &caption) = 0;
+    virtual void showPreview() = 0;
 };
 
 } // namespace nivra

@@ -156,6 +156,16 @@ void PrintSurface::setPosition(int x, int y)
     m_y = qBound(0, y, PrintDocument::MaxPageTwips);
 }
 
+void PrintSurface::setIndentLeft(int twips)
+{
+    m_indentLeft = qBound(0, twips, PrintDocument::MaxPageTwips);
+}
+
+void PrintSurface::setBackBandWidth(int twips)
+{
+    m_backBandWidth = qBound(0, twips, PrintDocument::MaxPageTwips);
+}
+
 void PrintSurface::ensurePage()
 {
     if (m_doc.isEmpty()) {
@@ -215,15 +225,26 @@ void PrintSurface::relayoutDecorations()
 void PrintSurface::flushParagraph()
 {
     ensurePage();
-    const int right = m_doc.pageSize().width() - Margin;
+    const int width = m_doc.pageSize().width();
+    int right = width - Margin;
     int left = Margin;
-    // A place too close to or past the right margin lets the paragraph span the margins, so
-    // the text stays on the page.
-    if (m_nextX && *m_nextX < right - Margin)
+    int alignment = m_alignment;
+    if (m_nextX && m_backBandWidth > 0 && *m_nextX >= width) {
+        // Turned over on its long edge, the middle of [2 margins, width - margin] comes to lie
+        // at (width - margin) / 2.
+        const int middle = (width - Margin) / 2;
+        left = qMax(Margin, middle - m_backBandWidth / 2);
+        right = qMin(width - Margin, middle + m_backBandWidth / 2);
+        alignment = Centre;
+    } else if (m_nextX && *m_nextX < right - Margin) {
+        // A place too close to or past the right margin lets the paragraph span the margins,
+        // so the text stays on the page.
         left = *m_nextX;
+    }
     m_nextX.reset();
+    left = qMin(left + m_indentLeft, right - 1);
     const QString text = std::exchange(m_pending, QString());
-    Block block = layoutBlock(text, m_fontTwips, false, m_alignment, left, right, 0);
+    Block block = layoutBlock(text, m_fontTwips, false, alignment, left, right, 0);
     for (PrintItem &line : block.items) {
         const int h = line.rect.height();
         if (m_y + h > bodyBottom() && (m_pageHasBody || m_y > bodyTop()))

@@ -62,6 +62,15 @@ public:
     double fontSize() const { return m_fontTwips / 20.0; }
     // Top-left point of the next paragraph, from the page's top-left corner, in twips.
     void setPosition(int x, int y);
+    // Paragraphs begin this far right of their place (or of the left margin); 0 by design.
+    void setIndentLeft(int twips);
+    int indentLeft() const { return m_indentLeft; }
+    // The back of a two-sided sheet turned over on its long edge: a paragraph placed at or
+    // beyond the page's right edge is centred, in a band this wide, behind the middle of the
+    // band a paragraph placed two margins in spans (where the flashcards' problems stand).
+    // 0 by design: such a paragraph spans the margins in its own alignment.
+    void setBackBandWidth(int twips);
+    int backBandWidth() const { return m_backBandWidth; }
 
     // The current printer's page, which the next document is composed for.
     int pageWidth() const { return m_pageSize.width(); }
@@ -129,6 +138,8 @@ private:
     bool m_preview = true;
     int m_alignment = Left;
     int m_fontTwips = int(DesignFontPoints * 20);
+    int m_indentLeft = 0;
+    int m_backBandWidth = 0;
     QString m_header;
     QString m_footer;
     Block m_headerBlock;

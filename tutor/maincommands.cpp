@@ -6,6 +6,8 @@
 #include "sound.h"
 #include "tutorstate.h"
 
+#include <utility>
+
 namespace nivra {
 
 namespace {
@@ -179,20 +181,31 @@ void MainCommands::libraryCloud()
 
 void MainCommands::editCloud()
 {
+    openEditorAside("Oops, sorry, I'm in the way of the option buttons.",
+                    "Goodness!, Look At Me, I'm in the way of the problem entry box.", {155, 245});
+}
+
+void MainCommands::editList()
+{
+    openEditorAside("Oops, sorry, I'm in the way of the calander.",
+                    "Goodness!, Look At Me, I'm in the way of the number entry box.", {520, 50});
+}
+
+void MainCommands::openEditorAside(const char *fromHome, const char *fromStart, QPoint aside)
+{
     m_character.stopAll();
     m_state.restFxlabWord();
     pop();
     Q_EMIT openEditor();
-    if (m_state.get(TutorState::txtPosition) == QLatin1String("Cal")) {
+    // The second test sees what the first wrote: at most one apology.
+    const std::pair<const char *, const char *> apologies[] = {{"Cal", fromHome},
+                                                               {"txtPosition", fromStart}};
+    for (const auto &[position, speech] : apologies) {
+        if (m_state.get(TutorState::txtPosition) != QLatin1String(position))
+            continue;
         m_character.play(QStringLiteral("Surprised"));
-        m_character.speak(text("Oops, sorry, I'm in the way of the option buttons."));
-        m_character.moveTo(155, 245);
-        m_state.set(TutorState::txtPosition, QStringLiteral("Position2"));
-    }
-    if (m_state.get(TutorState::txtPosition) == QLatin1String("txtPosition")) {
-        m_character.play(QStringLiteral("Surprised"));
-        m_character.speak(text("Goodness!, Look At Me, I'm in the way of the problem entry box."));
-        m_character.moveTo(155, 245);
+        m_character.speak(text(speech));
+        m_character.moveTo(aside.x(), aside.y());
         m_state.set(TutorState::txtPosition, QStringLiteral("Position2"));
     }
 }

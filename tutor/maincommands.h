@@ -49,6 +49,8 @@ public:
     void libraryCloud();
     // The Edit cloud: the editor opens and the character steps out of its way.
     void editCloud();
+    // "Edit Math Problem Libraries": the same, with the apologies for the editor's boxes.
+    void editList();
     // The Name cloud (with the pop) and "Change Friend's Name" (without).
     void renameLearner(bool withPop);
 
@@ -79,6 +81,8 @@ Q_SIGNALS:
 
 private:
     void pop();
+    // Opens the editor; a character at home or not yet moved apologises and steps aside.
+    void openEditorAside(const char *fromHome, const char *fromStart, QPoint aside);
     bool walkSetting(const QString &value);
     void storeProfile();
 

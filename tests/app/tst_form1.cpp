@@ -326,17 +326,18 @@ void TestForm1::editCloud_data()
     QTest::addColumn<QString>("after");
     QTest::newRow("Cal")
         << "Cal"
-        << QStringList{u"stopAll"_s, u"play Surprised"_s,
+        << QStringList{u"stopAll"_s, u"show"_s, u"play Surprised"_s,
                        u"speak Oops, sorry, I'm in the way of the option buttons."_s,
                        u"moveTo 155,245"_s}
         << "Position2";
     QTest::newRow("txtPosition")
         << "txtPosition"
-        << QStringList{u"stopAll"_s, u"play Surprised"_s,
+        << QStringList{u"stopAll"_s, u"show"_s, u"play Surprised"_s,
                        u"speak Goodness!, Look At Me, I'm in the way of the problem entry box."_s,
                        u"moveTo 155,245"_s}
         << "Position2";
-    QTest::newRow("Position3") << "Position3" << QStringList{u"stopAll"_s} << "Position3";
+    // The editor it opens shows the character first.
+    QTest::newRow("Position3") << "Position3" << QStringList{u"stopAll"_s, u"show"_s} << "Position3";
 }
 
 void TestForm1::editCloud()
@@ -491,13 +492,13 @@ void TestForm1::ownBoxesAreNotActivation_data()
 {
     QTest::addColumn<bool>("elsewhere");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("rename cancelled after the Edit cloud")
+    QTest::newRow("rename cancelled while the character stands aside")
         << false
         << QStringList{u"stopAll"_s, u"moveTo 200,175"_s,
                        u"speak Welcome New Friend To Nivra Math.  Type in your name in the box "
                        "that I have provided for you."_s,
                        u"play GestureRight"_s};
-    QTest::newRow("back from another window after the Edit cloud")
+    QTest::newRow("back from another window while the character stands aside")
         << true
         << QStringList{u"play Surprised"_s,
                        u"speak Good grief! I am in the way again. There is just no place to float "
@@ -517,9 +518,8 @@ void TestForm1::ownBoxesAreNotActivation()
     f.form->resize(900, 640);
     f.form->show();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    f.form->state().set(F::txtPosition, u"Cal"_s);
-    QMetaObject::invokeMethod(f.form->FXImage3, "clicked");
-    QCOMPARE(f.form->state().get(F::txtPosition), u"Position2"_s);
+    // Where the Edit cloud leaves it (the cloud itself now opens the editor: see editCloud).
+    f.form->state().set(F::txtPosition, u"Position2"_s);
     f.requests();
 
     QWidget other;

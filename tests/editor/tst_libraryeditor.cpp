@@ -1,0 +1,772 @@
+// The library editor's rules on a copy of the shipped database and the real character service
+// (silent): the answer computation, Save and its refusals, the type-ahead, library lookup and
+// creation, New and Cancel, browsing, the library list's question, the main window's
+// apologies, the tour to its end, and the deletion of libraries.
+#include "librarydeletion.h"
+#include "libraryeditor.h"
+#include "maincommands.h"
+#include "problemanswer.h"
+#include "tutorfixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace nivra;
+using namespace Qt::StringLiterals;
+using C = LibraryEditor::Control;
+
+namespace {
+
+struct Editor : test::TutorFixture
+{
+    std::unique_ptr<LibraryEditor> editor;
+    std::unique_ptr<LibraryDeletion> deletion;
+    QStringList focus;
+
+    QString open(const QString &sql = {})
+    {
+        const QString failure = setUp(sql);
+        if (!failure.isEmpty())
+            return failure;
+        editor = std::make_unique<LibraryEditor>(*db, *state, dialogs, trace->service);
+        QObject::connect(editor.get(), &LibraryEditor::focusRequested, editor.get(),
+                         [this](C c) { focus << LibraryEditor::controlName(c); });
+        // The tour opens the deletion window: here its rules, on the editor's sets.
+        QObject::connect(editor.get(), &LibraryEditor::deleteLibraryRequested, editor.get(),
+                         [this] {
+                             if (!deletion) {
+                                 deletion = std::make_unique<LibraryDeletion>(*editor);
+                                 deletion->load();
+                             }
+                         });
+        editor->load();
+        return {};
+    }
+    // Types into a box as a person does: the key presses, then the box is left.
+    void type(C box, const QString &text)
+    {
+        editor->keyPressed(box, Qt::Key_A, u"a"_s, editor->text(box));
+        editor->boxEdited(box, text);
+        editor->focusLost(box);
+    }
+    QString sql(const QString &query) const { return test::storedValue(app.dbPath(), query); }
+    QString count(const QString &table) const { return sql(u"SELECT count(*) FROM "_s + table); }
+    // Every column of every problem, as stored.
+    QString problems() const
+    {
+        return sql(u"SELECT group_concat(quote(id) || quote(type) || quote(num1) || quote(num2) ||"
+                   " quote(answer) || quote(correct) || quote(snoop) || quote(elephant) ||"
+                   " quote(week) || quote(problems) || quote(Cap) || quote(words), '|') FROM"
+                   " (SELECT * FROM Table2 ORDER BY rowid)"_s) +
+               sql(u"SELECT group_concat(name || seq) FROM sqlite_sequence"_s);
+    }
+    QStringList titles() const
+    {
+        QStringList t;
+        for (const auto &asked : dialogs.asked)
+            t << asked.title;
+        return t;
+    }
+};
+
+#define OPEN(fixture, ...)                                                                         \
+    do {                                                                                           \
+        const QString failure = (fixture).open(__VA_ARGS__);                                       \
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));                                          \
+    } while (false)
+
+const QString k500Digits = QString(500, u'9');
+
+} // namespace
+
+class TestLibraryEditor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void answer_data();
+    void answer();
+    void numeric_data();
+    void numeric();
+    void answerInTheEditor_data();
+    void answerInTheEditor();
+    void saveRefusals_data();
+    void saveRefusals();
+    void saveStoresANewProblem();
+    void saveStoresAChange();
+    void typeAhead_data();
+    void typeAhead();
+    void lookup_data();
+    void lookup();
+    void newThenCancel_data();
+    void newThenCancel();
+    void changingKeepsCancelOff();
+    void navigation_data();
+    void navigation();
+    void sign_data();
+    void sign();
+    void emptyLibraryQuestion_data();
+    void emptyLibraryQuestion();
+    void openingApology_data();
+    void openingApology();
+    void tourRunsToItsEnd();
+    void tourStops();
+    void protectedNames_data();
+    void protectedNames();
+    void deletionRemovesExactlyTheLibrary();
+    void deletionFailingHalfWayRemovesNothing();
+    void deletionDeclinedOrEmpty_data();
+    void deletionDeclinedOrEmpty();
+};
+
+// num1 | num2 | code | the answer computed, or "=" for the answer left as it was.
+void TestLibraryEditor::answer_data()
+{
+    QTest::addColumn<QString>("num1");
+    QTest::addColumn<QString>("num2");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("7 div 2") << u"7"_s << u"2"_s << u"div"_s << u"3.5"_s;
+    QTest::newRow("2 div 0") << u"2"_s << u"0"_s << u"div"_s << u"="_s;
+    QTest::newRow("200 times 200") << u"200"_s << u"200"_s << u"time"_s << u"="_s;
+    QTest::newRow("181 times 181") << u"181"_s << u"181"_s << u"time"_s << u"32761"_s;
+    QTest::newRow("2.5 halves to 2") << u"2.5"_s << u"0"_s << u"add"_s << u"2"_s;
+    QTest::newRow("3.5 halves to 4") << u"3.5"_s << u"0"_s << u"add"_s << u"4"_s;
+    QTest::newRow("-2.5 halves to -2") << u"-2.5"_s << u"0"_s << u"add"_s << u"-2"_s;
+    QTest::newRow("letters are 0") << u"abc"_s << u"5"_s << u"add"_s << u"5"_s;
+    QTest::newRow("empty computes nothing") << QString() << u"5"_s << u"add"_s << u"="_s;
+    QTest::newRow("blanks are not empty") << u"  "_s << u"5"_s << u"sub"_s << u"-5"_s;
+    QTest::newRow("empty second is 0") << u"4"_s << QString() << u"time"_s << u"0"_s;
+    QTest::newRow("leading number") << u"  12abc"_s << u"3"_s << u"add"_s << u"15"_s;
+    QTest::newRow("1e5 reads 1") << u"1e5"_s << u"1"_s << u"add"_s << u"2"_s;
+    QTest::newRow("arabic-indic digit") << u"\u0663"_s << u"1"_s << u"add"_s << u"1"_s;
+    QTest::newRow("--4 is 0") << u"--4"_s << u"1"_s << u"sub"_s << u"-1"_s;
+    QTest::newRow("0x10 reads 0") << u"0x10"_s << u"3"_s << u"add"_s << u"3"_s;
+    QTest::newRow("500 digits") << k500Digits << u"1"_s << u"add"_s << u"="_s;
+    QTest::newRow("500 zeros and a one")
+        << u"0."_s + QString(500, u'0') + u"1"_s << u"2"_s << u"add"_s << u"2"_s;
+    QTest::newRow("emoji") << u"\U0001F600"_s << u"4"_s << u"add"_s << u"4"_s;
+    QTest::newRow("sum beyond 16 bits") << u"32767"_s << u"1"_s << u"add"_s << u"="_s;
+    QTest::newRow("difference at the bottom") << u"-32767"_s << u"1"_s << u"sub"_s << u"-32768"_s;
+    QTest::newRow("32767.5 rounds out of range") << u"32767.5"_s << u"0"_s << u"add"_s << u"="_s;
+    QTest::newRow("a third") << u"1"_s << u"3"_s << u"div"_s << u"0.333333333333333"_s;
+    QTest::newRow("two thirds") << u"2"_s << u"3"_s << u"div"_s << u"0.666666666666667"_s;
+    QTest::newRow("zero over minus") << u"0"_s << u"-5"_s << u"div"_s << u"0"_s;
+    QTest::newRow("unknown code") << u"2"_s << u"3"_s << u"pow"_s << u"="_s;
+    QTest::newRow("signed fraction") << u"+.5"_s << u"1"_s << u"add"_s << u"1"_s;
+}
+
+void TestLibraryEditor::answer()
+{
+    QFETCH(QString, num1);
+    QFETCH(QString, num2);
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    const std::optional<QString> answer = problemanswer::compute(num1, num2, code);
+    QCOMPARE(answer.value_or(u"="_s), expected);
+}
+
+void TestLibraryEditor::numeric_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("numeric");
+    QTest::newRow("whole") << u"12"_s << true;
+    QTest::newRow("blanks around") << u"  -3.5 "_s << true;
+    QTest::newRow("exponent") << u"1e5"_s << true;
+    QTest::newRow("signed exponent") << u"2.5E-3"_s << true;
+    QTest::newRow("point only after") << u"5."_s << true;
+    QTest::newRow("point first") << u".5"_s << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("blanks") << u"   "_s << false;
+    QTest::newRow("12 then letters") << u"12abc"_s << false;
+    QTest::newRow("double sign") << u"--4"_s << false;
+    QTest::newRow("hex") << u"0x10"_s << false;
+    QTest::newRow("arabic-indic digit") << u"\u0663"_s << false;
+    QTest::newRow("emoji") << u"\U0001F600"_s << false;
+    QTest::newRow("point alone") << u"."_s << false;
+    QTest::newRow("exponent without digits") << u"1e"_s << false;
+    QTest::newRow("500 digits") << k500Digits << true;
+}
+
+void TestLibraryEditor::numeric()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, numeric);
+    QCOMPARE(problemanswer::isNumeric(text), numeric);
+}
+
+// Leaving any number box computes the answer from the option's type, in the editor's box.
+void TestLibraryEditor::answerInTheEditor_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("num1");
+    QTest::addColumn<QString>("num2");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("7 div 2") << int(C::optDiv) << u"7"_s << u"2"_s << u"9"_s << u"3.5"_s;
+    QTest::newRow("2 div 0 keeps the answer")
+        << int(C::optDiv) << u"2"_s << u"0"_s << u"9"_s << u"9"_s;
+    QTest::newRow("typed answer replaced")
+        << int(C::optSub) << u"9"_s << u"4"_s << u"7"_s << u"5"_s;
+    QTest::newRow("500 digits typed are cut to the box")
+        << int(C::optAdd) << k500Digits << u"1"_s << u"9"_s << u"9"_s;
+}
+
+void TestLibraryEditor::answerInTheEditor()
+{
+    QFETCH(int, option);
+    QFETCH(QString, num1);
+    QFETCH(QString, num2);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    Editor f;
+    OPEN(f);
+    f.editor->newProblem();
+    f.editor->optionClicked(C(option));
+    f.type(C::txtWord, num1);
+    f.type(C::txtWord2, num2);
+    f.type(C::txtWordAnswer, typed);
+    QCOMPARE(f.editor->text(C::txtWordAnswer), expected);
+    QVERIFY(f.editor->text(C::txtWord).size() <= LibraryEditor::kBoxLength);
+}
+
+// Each refusal: the boxes | the option | the box titles asked | what was said | the focus.
+// Save stays enabled and the navigation disabled after every one.
+void TestLibraryEditor::saveRefusals_data()
+{
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("focus");
+
+    const QString toeNails =
+        u"Hey ! Sam Are you typing with your toe nails? That is no number sport."_s;
+    const QStringList numberBox{u"Nivra Speaks"_s};
+    QTest::newRow("12 followed by letters")
+        << QStringList{u"12abc"_s, u"3"_s, u"15"_s, u"Nivra"_s} << int(C::optAdd) << numberBox
+        << toeNails << u"txtWord"_s;
+    QTest::newRow("second not a number")
+        << QStringList{u"12"_s, u"x"_s, u"15"_s, u"Nivra"_s} << int(C::optAdd) << numberBox
+        << u"Hey! Sam That is not a number buddy"_s << u"txtWord2"_s;
+    QTest::newRow("answer left empty")
+        << QStringList{u"12"_s, u"3"_s, u"-"_s, u"Nivra"_s} << int(C::ControlCount) << numberBox
+        << u"Hey! Sam What you doing?"_s << u"txtWordAnswer"_s;
+    QTest::newRow("arabic-indic digit") << QStringList{u"\u0663"_s, u"3"_s, u"3"_s, u"Nivra"_s}
+                                        << int(C::optAdd) << numberBox << toeNails << u"txtWord"_s;
+    QTest::newRow("--4") << QStringList{u"--4"_s, u"3"_s, u"3"_s, u"Nivra"_s} << int(C::optAdd)
+                         << numberBox << toeNails << u"txtWord"_s;
+    QTest::newRow("0x10") << QStringList{u"0x10"_s, u"3"_s, u"3"_s, u"Nivra"_s} << int(C::optAdd)
+                          << numberBox << toeNails << u"txtWord"_s;
+    QTest::newRow("emoji") << QStringList{u"\U0001F600"_s, u"3"_s, u"3"_s, u"Nivra"_s}
+                           << int(C::optAdd) << numberBox << toeNails << u"txtWord"_s;
+    QTest::newRow("no library") << QStringList{u"12"_s, u"3"_s, u"15"_s, u"-"_s} << int(C::optAdd)
+                                << QStringList{u"Nivra Math"_s, u"Larkmoor Speaks"_s} << QString()
+                                << u"txtWeek"_s;
+    QTest::newRow("library of blanks")
+        << QStringList{u"12"_s, u"3"_s, u"15"_s, u"   "_s} << int(C::optAdd)
+        << QStringList{u"Nivra Math"_s, u"Larkmoor Speaks"_s} << QString() << u"txtWeek"_s;
+    QTest::newRow("no option") << QStringList{u"12"_s, u"3"_s, u"15"_s, u"Nivra"_s}
+                               << int(C::ControlCount) << QStringList{u"Larkmoor Nivra Math"_s}
+                               << QString() << QString();
+}
+
+void TestLibraryEditor::saveRefusals()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(int, option);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, said);
+    QFETCH(QString, focus);
+    Editor f;
+    OPEN(f);
+    const QString before = f.problems();
+    f.editor->newProblem();
+    if (option != int(C::ControlCount))
+        f.editor->optionClicked(C(option));
+    const C order[] = {C::txtWord, C::txtWord2, C::txtWordAnswer, C::txtWeek};
+    for (int i = 0; i < 4; ++i)
+        f.type(order[i], boxes.at(i) == u"-" ? QString() : boxes.at(i));
+    // An answer typed last is not recomputed before Save, as when Save is clicked at once.
+    if (boxes.at(2) != u"-")
+        f.editor->boxEdited(C::txtWordAnswer, boxes.at(2));
+    f.dialogs.asked.clear();
+    f.focus.clear();
+    f.requests();
+    f.editor->save();
+
+    QCOMPARE(f.titles(), titles.mid(titles.size() - 1));
+    if (!said.isEmpty())
+        QCOMPARE(f.requests(), (QStringList{u"play Uncertain"_s, u"speak "_s + said}));
+    if (!focus.isEmpty())
+        QCOMPARE(f.focus.value(0), focus);
+    QVERIFY(f.editor->state(C::cmdSave).enabled);
+    QVERIFY(!f.editor->state(C::cmdNext).enabled);
+    if (option == int(C::ControlCount) && said.isEmpty())
+        QVERIFY(f.editor->state(C::optAdd).enabled);
+    QCOMPARE(f.problems(), before);
+}
+
+void TestLibraryEditor::saveStoresANewProblem()
+{
+    Editor f;
+    OPEN(f);
+    const QString rows = f.count(u"Table2"_s);
+    f.editor->newProblem();
+    QCOMPARE(f.editor->txtLook(), u"New"_s);
+    f.editor->optionClicked(C::optDiv);
+    f.type(C::txtWord, u"7"_s);
+    f.type(C::txtWord2, u"2"_s);
+    f.type(C::txtWeek, u"O'Brien's \"100%\" _Facts"_s);
+    f.requests();
+    f.editor->save();
+    QCOMPARE(f.count(u"Table2"_s).toInt(), rows.toInt() + 1);
+    QCOMPARE(f.sql(u"SELECT type || '|' || num1 || '|' || num2 || '|' || answer || '|' || week || "
+                   "'|' || problems || '|' || quote(correct) || quote(snoop) || quote(elephant) || "
+                   "Cap FROM Table2 ORDER BY id DESC"_s),
+             u"div|7|2|3.5|O'Brien's \"100%\" _Fa|7 \u00F7 2 = 3.5|NULLNULLNULL0"_s);
+    QCOMPARE(f.sql(u"SELECT count(*) FROM Table3 WHERE Chapter = 'O''Brien''s \"100%\" _Fa'"_s),
+             u"1"_s);
+    // Browsing again, on the new problem, the last of the set.
+    QCOMPARE(f.editor->txtLook(), u"Old"_s);
+    QCOMPARE(f.editor->text(C::txtProblems), u"7 \u00F7 2 = 3.5"_s);
+    QVERIFY(f.editor->state(C::cmdNext).enabled && !f.editor->state(C::cmdSave).enabled);
+    QVERIFY(f.editor->state(C::txtWord).readOnly && f.editor->state(C::txtWeek).readOnly);
+    QVERIFY(!f.editor->state(C::optAdd).enabled && !f.editor->state(C::cmdLock).visible);
+    QCOMPARE(f.requests(), QStringList{u"play Write"_s});
+    QCOMPARE(f.focus.last(), u"cmdNew"_s);
+    QVERIFY(f.editor->libraries().contains(u"O'Brien's \"100%\" _Fa"_s));
+}
+
+void TestLibraryEditor::saveStoresAChange()
+{
+    Editor f;
+    OPEN(f);
+    f.editor->last();
+    const QString id = f.editor->txtReturn1();
+    f.editor->edit();
+    QVERIFY(f.editor->state(C::cmdLock).visible && !f.editor->state(C::cmdEdit).visible);
+    f.editor->optionClicked(C::optTimes);
+    f.type(C::txtWord, u"9"_s);
+    f.editor->save();
+    QCOMPARE(f.sql(u"SELECT type || ' ' || num1 || ' ' || answer || ' ' || problems FROM Table2 "
+                   "WHERE id = "_s +
+                   id),
+             u"time 9 108 9 x 12 = 108"_s);
+}
+
+// The library box before the key | the libraries | the entry selected afterwards.
+void TestLibraryEditor::typeAhead_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("empty box selects nothing") << QString() << QString();
+    QTest::newRow("one letter before") << u"m"_s << u"Multiplication"_s;
+    QTest::newRow("case ignored") << u"sUB"_s << u"Subtraction"_s;
+    QTest::newRow("first match wins") << u"n"_s << u"Nivra"_s;
+    QTest::newRow("no match keeps nothing") << u"q"_s << QString();
+}
+
+void TestLibraryEditor::typeAhead()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, selected);
+    Editor f;
+    OPEN(f, u"INSERT INTO Table3 (Chapter) VALUES ('Nivra'), ('Nine Times');"_s);
+    f.editor->keyPressed(C::txtWeek, Qt::Key_X, u"x"_s, before);
+    const int row = f.editor->selectedLibrary();
+    QCOMPARE(row < 0 ? QString() : f.editor->libraries().at(row), selected);
+}
+
+// The name left in the library box | rows of Table3 afterwards beyond the shipped four |
+// the box asked.
+void TestLibraryEditor::lookup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("addition finds Addition") << u"addition"_s << QString() << QString();
+    QTest::newRow("new name") << u"Nivra"_s << u"Nivra"_s << QString();
+    QTest::newRow("quotes") << u"O'Brien\"s"_s << u"O'Brien\"s"_s << QString();
+    QTest::newRow("percent") << u"100%"_s << u"100%"_s << QString();
+    QTest::newRow("underscore") << u"_"_s << u"_"_s << QString();
+    QTest::newRow("10,000 characters") << QString(10000, u'n') << QString(20, u'n') << QString();
+    QTest::newRow("trailing blank is another name")
+        << u"Addition "_s << u"Addition "_s << QString();
+    QTest::newRow("empty") << QString() << QString() << u"Please Enter A Library Name."_s;
+    QTest::newRow("blanks only") << u"   "_s << QString() << u"Please Enter A Library Name."_s;
+}
+
+void TestLibraryEditor::lookup()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, added);
+    QFETCH(QString, asked);
+    Editor f;
+    OPEN(f);
+    f.editor->newProblem();
+    f.type(C::txtWeek, name);
+    QCOMPARE(f.sql(u"SELECT ifnull(group_concat(Chapter), '') FROM Table3 WHERE rowid > 4"_s),
+             added);
+    QCOMPARE(f.dialogs.asked.isEmpty() ? QString() : f.dialogs.asked.last().text, asked);
+    if (!asked.isEmpty()) {
+        QCOMPARE(f.focus.last(), u"txtWeek"_s);
+        QVERIFY(!f.editor->state(C::txtWeek).readOnly && f.editor->state(C::cmdSave).enabled);
+        QVERIFY(!f.editor->state(C::cmdFirst).enabled && !f.editor->state(C::List2).enabled);
+    }
+    // Leaving it again while merely browsing adds nothing more.
+    f.editor->focusLost(C::txtWeek);
+    QCOMPARE(f.sql(u"SELECT ifnull(group_concat(Chapter), '') FROM Table3 WHERE rowid > 4"_s),
+             added);
+}
+
+// What came before New | the id shown after Cancel.
+void TestLibraryEditor::newThenCancel_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("601 shown") << QString() << 3 << u"601"_s;
+    QTest::newRow("601 missing: back where New began")
+        << u"DELETE FROM Table2 WHERE id = 601"_s << 3 << u"4"_s;
+}
+
+void TestLibraryEditor::newThenCancel()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, before);
+    QFETCH(QString, shown);
+    Editor f;
+    OPEN(f, sql);
+    for (int i = 0; i < before; ++i)
+        f.editor->next();
+    const QString table = f.problems();
+    f.editor->newProblem();
+    QVERIFY(f.editor->state(C::cmdCancel).enabled);
+    f.editor->optionClicked(C::optAdd);
+    f.type(C::txtWord, u"5"_s);
+    f.type(C::txtWord2, u"6"_s);
+    f.editor->cancel();
+    QCOMPARE(f.problems(), table);
+    QCOMPARE(f.editor->txtReturn1(), shown);
+    QCOMPARE(f.editor->txtReturn2(), u"601"_s);
+    QVERIFY(f.editor->state(C::cmdNext).enabled && !f.editor->state(C::cmdCancel).enabled);
+    QVERIFY(!f.editor->Data1().newPending());
+}
+
+void TestLibraryEditor::changingKeepsCancelOff()
+{
+    Editor f;
+    OPEN(f);
+    f.editor->edit();
+    f.editor->keyPressed(C::txtWord, Qt::Key_5, u"5"_s, f.editor->text(C::txtWord));
+    QVERIFY(f.editor->state(C::cmdSave).enabled);
+    QVERIFY(!f.editor->state(C::cmdCancel).enabled);
+    QVERIFY(!f.editor->state(C::cmdNext).enabled);
+    f.editor->lock();
+    QVERIFY(f.editor->state(C::txtWord).readOnly && !f.editor->state(C::optAdd).enabled);
+    QVERIFY(f.editor->state(C::cmdEdit).visible && !f.editor->state(C::cmdLock).visible);
+    // The buttons keep the editing configuration until a Save.
+    QVERIFY(f.editor->state(C::cmdSave).enabled && !f.editor->state(C::cmdNext).enabled);
+}
+
+// The set | the moves | the id shown ("" at end).
+void TestLibraryEditor::navigation_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("back on the first") << QString() << u"back back"_s << u"1"_s;
+    QTest::newRow("next on the last") << QString() << u"last next next"_s << u"663"_s;
+    QTest::newRow("next, next, back") << QString() << u"next next back"_s << u"2"_s;
+    QTest::newRow("first after last") << QString() << u"last first"_s << u"1"_s;
+    QTest::newRow("empty set") << u"DELETE FROM Table2"_s << u"next back first last"_s << QString();
+}
+
+void TestLibraryEditor::navigation()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, moves);
+    QFETCH(QString, shown);
+    Editor f;
+    OPEN(f, sql);
+    for (const QString &move : moves.split(u' ')) {
+        if (move == u"next")
+            f.editor->next();
+        else if (move == u"back")
+            f.editor->back();
+        else if (move == u"first")
+            f.editor->first();
+        else
+            f.editor->last();
+    }
+    QCOMPARE(f.editor->txtReturn1(), shown);
+    QVERIFY(f.dialogs.asked.isEmpty());
+}
+
+// Which rule sets the sign, and when the problem text is recomposed: not by the library
+// list, by every navigation.
+void TestLibraryEditor::sign_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("signAfterList");
+    QTest::addColumn<QString>("signAfterNext");
+    QTest::addColumn<QString>("textAfterNext");
+    QTest::newRow("core library") << u"Division"_s << u"\u00F7"_s << u"\u00F7"_s
+                                  << u"0 \u00F7 2 = 0"_s;
+    QTest::newRow("other library keeps the sign")
+        << u"Mixed"_s << u"+"_s << u"x"_s << u"2 x 3 = 6"_s;
+}
+
+void TestLibraryEditor::sign()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, signAfterList);
+    QFETCH(QString, signAfterNext);
+    QFETCH(QString, textAfterNext);
+    Editor f;
+    OPEN(f, u"INSERT INTO Table3 (Chapter) VALUES ('Mixed');"
+            "INSERT INTO Table2 (type, num1, num2, answer, week, problems) VALUES"
+            " ('sub', '9', '3', '6', 'Mixed', 'stale'), ('time', '2', '3', '6', 'Mixed', '');"_s);
+    QCOMPARE(f.editor->symbol(), u"+"_s);
+    f.editor->libraryClicked(int(f.editor->libraries().indexOf(library)));
+    QCOMPARE(f.editor->symbol(), signAfterList);
+    if (library == u"Mixed")
+        QCOMPARE(f.editor->text(C::txtProblems), u"stale"_s);
+    f.editor->next();
+    QCOMPARE(f.editor->symbol(), signAfterNext);
+    QCOMPARE(f.editor->text(C::txtProblems), textAfterNext);
+}
+
+void TestLibraryEditor::emptyLibraryQuestion_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No shows all") << false;
+    QTest::newRow("Yes starts a problem in it") << true;
+}
+
+void TestLibraryEditor::emptyLibraryQuestion()
+{
+    QFETCH(bool, yes);
+    Editor f;
+    OPEN(f, u"INSERT INTO Table3 (Chapter) VALUES ('Empty Shelf');"_s);
+    f.dialogs.answers = {yes ? Dialogs::Answer::Yes : Dialogs::Answer::No};
+    f.editor->libraryClicked(4);
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(f.dialogs.asked.first().text,
+             u"You have no math problems in this Library.  Would you like to add some?"_s);
+    QCOMPARE(f.editor->Data1().query().form(), Query::Form::WholeProblemTable);
+    QCOMPARE(f.editor->Data2().rowCount(), 663);
+    QCOMPARE(f.editor->txtLook(), yes ? u"New"_s : u"txtLook"_s);
+    QCOMPARE(f.editor->text(C::txtWeek), yes ? u"Empty Shelf"_s : u"Addition"_s);
+    if (yes)
+        QCOMPARE(f.focus.last(), u"txtWord"_s);
+}
+
+// txtPosition before | what the character is asked | txtPosition after.
+void TestLibraryEditor::openingApology_data()
+{
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("at home") << u"Cal"_s
+                             << QStringList{u"stopAll"_s, u"play Surprised"_s,
+                                            u"speak Oops, sorry, I'm in the way of the calander."_s,
+                                            u"moveTo 520,50"_s}
+                             << u"Position2"_s;
+    QTest::newRow("never moved")
+        << u"txtPosition"_s
+        << QStringList{u"stopAll"_s, u"play Surprised"_s,
+                       u"speak Goodness!, Look At Me, I'm in the way of the number entry box."_s,
+                       u"moveTo 520,50"_s}
+        << u"Position2"_s;
+    QTest::newRow("already aside") << u"Position3"_s << QStringList{u"stopAll"_s} << u"Position3"_s;
+}
+
+void TestLibraryEditor::openingApology()
+{
+    QFETCH(QString, position);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, after);
+    Editor f;
+    const QString failure = f.setUp(QString());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    MainCommands commands(*f.state, f.dialogs, f.sound, f.clock, f.random, u"pop.wav"_s);
+    commands.setCharacter(f.trace->handle);
+    QSignalSpy opened(&commands, &MainCommands::openEditor);
+    f.state->set(TutorState::txtPosition, position);
+    f.requests();
+    commands.editList();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(f.sound.count(), 1);
+    QCOMPARE(f.requests(), requests);
+    QCOMPARE(f.state->get(TutorState::txtPosition), after);
+}
+
+void TestLibraryEditor::tourRunsToItsEnd()
+{
+    Editor f;
+    OPEN(f);
+    QSignalSpy marks(&f.editor->Agent1(), &AgentConnection::bookmark);
+    const int rows = f.count(u"Table2"_s).toInt();
+    f.editor->startTour();
+    QVERIFY(f.editor->state(C::cmdStop).visible && !f.editor->state(C::cmdNivra).visible);
+    f.trace->service.runUntilIdle();
+    QCOMPARE(marks.size(), 10);
+    for (int n = 1; n <= 10; ++n)
+        QCOMPARE(marks.at(n - 1).at(0).toInt(), n);
+    QVERIFY(!f.editor->state(C::cmdStop).visible && f.editor->state(C::cmdNivra).visible);
+    QCOMPARE(f.count(u"Table2"_s).toInt(), rows + 1);
+    QCOMPARE(f.sql(u"SELECT type || ' ' || week || ' ' || problems FROM Table2 ORDER BY id DESC"_s),
+             u"time Nivra 10 x 6 = 60"_s);
+    QCOMPARE(f.sql(u"SELECT count(*) FROM Table3 WHERE Chapter = 'Nivra'"_s), u"1"_s);
+    QVERIFY(f.deletion);
+    QVERIFY(f.editor->state(C::cmdEdit).visible && f.editor->state(C::txtWord).readOnly);
+    QVERIFY(f.dialogs.asked.isEmpty());
+    QVERIFY(f.trace->spoken().contains(
+        u"Double click on the list box to select the library you would like to delete."_s));
+}
+
+void TestLibraryEditor::tourStops()
+{
+    Editor f;
+    OPEN(f);
+    QSignalSpy marks(&f.editor->Agent1(), &AgentConnection::bookmark);
+    const QString table = f.problems();
+    f.editor->startTour();
+    f.editor->stopTour();
+    f.trace->service.runUntilIdle();
+    QCOMPARE(marks.size(), 0);
+    QVERIFY(f.editor->state(C::cmdNivra).visible && !f.editor->state(C::cmdStop).visible);
+    QCOMPARE(f.problems(), table);
+}
+
+void TestLibraryEditor::protectedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *core : {"Addition", "Subtraction", "Multiplication", "Division"}) {
+        const QString name = QLatin1String(core);
+        for (const QString &form : {name, name.toLower(), name.toUpper()})
+            QTest::newRow(qPrintable(form)) << form;
+    }
+    QTest::newRow("mixed case") << u"AdDition"_s;
+    QTest::newRow("trailing blank") << u"addition "_s;
+    QTest::newRow("blanks around") << u"  DIVISION  "_s;
+}
+
+void TestLibraryEditor::protectedNames()
+{
+    QFETCH(QString, name);
+    Editor f;
+    OPEN(f, u"INSERT INTO Table3 (Chapter) VALUES ('%1');"_s.arg(name));
+    const QString table = f.problems();
+    const QString libraries = f.count(u"Table3"_s);
+    f.deletion = std::make_unique<LibraryDeletion>(*f.editor);
+    f.deletion->load();
+    f.deletion->choose(int(f.deletion->libraries().lastIndexOf(name)));
+    QCOMPARE(f.deletion->TestNum2(), name);
+    QVERIFY(f.deletion->deleteEnabled());
+    f.dialogs.answers = {Dialogs::Answer::Yes};
+    f.deletion->deleteChosen();
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(f.dialogs.asked.first().text,
+             u"Sorry, "_s + name + u" is a core library, and can not be deleted Sam"_s);
+    QCOMPARE(f.dialogs.asked.first().title, u"Nivra Math"_s);
+    QVERIFY(!f.deletion->deleteEnabled());
+    QCOMPARE(f.problems(), table);
+    QCOMPARE(f.count(u"Table3"_s), libraries);
+}
+
+void TestLibraryEditor::deletionRemovesExactlyTheLibrary()
+{
+    Editor f;
+    OPEN(f, u"INSERT INTO Table3 (Chapter) VALUES ('Nivra'), ('Other');"
+            "INSERT INTO Table2 (type, num1, num2, answer, week) VALUES"
+            " ('add', '1', '1', '2', 'Nivra'), ('add', '2', '2', '4', 'Other'),"
+            " ('add', '3', '3', '6', 'NIVRA'), ('add', '4', '4', '8', 'Nivra '),"
+            " ('add', '5', '5', '10', 'Nivra');"_s);
+    f.deletion = std::make_unique<LibraryDeletion>(*f.editor);
+    f.deletion->load();
+    f.deletion->choose(4);
+    f.dialogs.answers = {Dialogs::Answer::Yes};
+    f.deletion->deleteChosen();
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(f.dialogs.asked.first().text,
+             u"WARNING - You are about to delete a Library  Nivra  and all the problems contained "
+             "in it.  Are you sure this is what you would like to do??"_s);
+    QCOMPARE(f.sql(u"SELECT group_concat(Chapter) FROM Table3"_s),
+             u"Addition,Subtraction,Multiplication,Division,Other"_s);
+    QCOMPARE(f.sql(u"SELECT group_concat(week) FROM Table2 WHERE id > 663"_s), u"Other,Nivra "_s);
+    QCOMPARE(f.count(u"Table2"_s), u"665"_s);
+    // Both lists follow; nothing is chosen; the editor shows the first of all problems.
+    QVERIFY(!f.deletion->libraries().contains(u"Nivra"_s));
+    QVERIFY(!f.editor->libraries().contains(u"Nivra"_s));
+    QCOMPARE(f.deletion->TestNum2(), QString());
+    QVERIFY(!f.deletion->deleteEnabled());
+    QCOMPARE(f.editor->txtReturn1(), u"1"_s);
+    QCOMPARE(f.editor->Data2().rowCount(), 665);
+}
+
+void TestLibraryEditor::deletionFailingHalfWayRemovesNothing()
+{
+    Editor f;
+    OPEN(f, u"INSERT INTO Table3 (Chapter) VALUES ('Nivra');"
+            "INSERT INTO Table2 (type, num1, num2, answer, week) VALUES"
+            " ('add', '1', '1', '2', 'Nivra'), ('add', '2', '2', '4', 'Nivra'),"
+            " ('add', '3', '3', '6', 'Nivra');"
+            // The second problem cannot be deleted: the deletion breaks off half way.
+            "CREATE TRIGGER keep BEFORE DELETE ON Table2 WHEN old.num1 = '2'"
+            " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;"_s);
+    const QString table = f.problems();
+    f.deletion = std::make_unique<LibraryDeletion>(*f.editor);
+    f.deletion->load();
+    f.deletion->choose(4);
+    f.dialogs.answers = {Dialogs::Answer::Yes};
+    f.deletion->deleteChosen();
+    QCOMPARE(f.problems(), table);
+    QCOMPARE(f.sql(u"SELECT count(*) FROM Table3 WHERE Chapter = 'Nivra'"_s), u"1"_s);
+    QCOMPARE(f.dialogs.asked.size(), 2);
+    QCOMPARE(f.dialogs.asked.last().title, u"Nivra Math"_s);
+    QVERIFY(f.dialogs.asked.last().text.startsWith(
+        u"The library Nivra could not be deleted, so it is still there with all of its problems."_s));
+    QVERIFY(f.deletion->libraries().contains(u"Nivra"_s));
+    QVERIFY(f.editor->libraries().contains(u"Nivra"_s));
+    QCOMPARE(f.editor->Data1().rowCount(), 666);
+    QCOMPARE(f.editor->Data2().rowCount(), 666);
+}
+
+// The chosen name | the answer to the warning | boxes asked.
+void TestLibraryEditor::deletionDeclinedOrEmpty_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("declined") << u"Nivra"_s << 1;
+    QTest::newRow("empty name") << QString() << 0;
+    QTest::newRow("the name 0") << u"0"_s << 0;
+}
+
+void TestLibraryEditor::deletionDeclinedOrEmpty()
+{
+    QFETCH(QString, name);
+    QFETCH(int, asked);
+    Editor f;
+    OPEN(
+        f,
+        u"INSERT INTO Table3 (Chapter) VALUES ('%1');"
+        "INSERT INTO Table2 (type, num1, num2, answer, week) VALUES ('add', '1', '1', '2', '%1');"_s
+            .arg(name));
+    const QString table = f.problems();
+    f.deletion = std::make_unique<LibraryDeletion>(*f.editor);
+    f.deletion->load();
+    f.deletion->choose(4);
+    f.dialogs.answers = {Dialogs::Answer::No};
+    f.deletion->deleteChosen();
+    QCOMPARE(f.dialogs.asked.size(), asked);
+    QVERIFY(!f.deletion->deleteEnabled());
+    QCOMPARE(f.problems(), table);
+    QCOMPARE(f.count(u"Table3"_s), u"5"_s);
+}
+
+QTEST_GUILESS_MAIN(TestLibraryEditor)
+#include "tst_libraryeditor.moc"
