@@ -107,16 +107,19 @@ struct Running
         }
         return -1;
     }
-    // User and system CPU time so far of the whole program, threads that ended included, in
-    // seconds (clock ticks of 10 ms).
-    double cpuSeconds() const
+    // CPU time of the threads alive now, to the nanosecond (the scheduler's own count), by
+    // thread id: 10 ms clock ticks are too coarse for an idle program.
+    QHash<QString, qint64> runNs() const
     {
-        QFile f(QStringLiteral("/proc/%1/stat").arg(process.processId()));
-        if (!f.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray stat = f.readAll();
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
+        QHash<QString, qint64> out;
+        QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(process.processId()), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (tasks.hasNext()) {
+            const QString task = tasks.next();
+            QFile f(task + QStringLiteral("/schedstat"));
+            if (f.open(QIODevice::ReadOnly))
+                out.insert(task, f.readAll().split(' ').value(0).toLongLong());
+        }
+        return out;
     }
     // Context switches of every thread alive now, by thread id: each one is a wake-up.
     QHash<QString, qint64> switches() const
@@ -140,14 +143,16 @@ struct Running
     // CPU share of a core and wake-ups a second over the next seconds.
     void measure(benchmark::State &state, int seconds) const
     {
-        const double before = cpuSeconds();
-        const QHash<QString, qint64> s0 = switches();
+        const QHash<QString, qint64> s0 = switches(), r0 = runNs();
         QThread::sleep(seconds);
-        const double used = cpuSeconds() - before;
-        qint64 woke = 0;
-        const QHash<QString, qint64> s1 = switches();
+        const QHash<QString, qint64> s1 = switches(), r1 = runNs();
+        // A thread started meanwhile counts whole.
+        qint64 woke = 0, ns = 0;
         for (auto it = s1.begin(); it != s1.end(); ++it)
-            woke += it.value() - s0.value(it.key(), 0); // a thread started meanwhile counts whole
+            woke += it.value() - s0.value(it.key(), 0);
+        for (auto it = r1.begin(); it != r1.end(); ++it)
+            ns += it.value() - r0.value(it.key(), 0);
+        const double used = ns / 1e9;
         state.SetIterationTime(seconds);
         state.counters["cpu_percent_of_core"] = used / seconds * 100;
         state.counters["wakeups_per_s"] = double(woke) / seconds;
