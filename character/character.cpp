@@ -519,7 +519,9 @@ void Character::compose(qint64 now)
             if (now - m_blinkAt < blink->duration)
                 m_player.overlay(pose, *blink, now - m_blinkAt);
             else
-                m_blinkAt = now + 2000 + nextRandom() % 4000;
+                // Settled, it blinks a little less often too.
+                m_blinkAt = now + (now >= settleAt() ? 3000 + nextRandom() % 5000
+                                                     : 2000 + nextRandom() % 4000);
         }
     }
     if (m_blendStart >= 0) {
