@@ -5,10 +5,12 @@
 #include "dialogs.h"
 #include "form1widgets.h"
 #include "frmabout.h"
+#include "frmagent.h"
 #include "documentprinting.h"
 #include "frmprint.h"
 #include "frmedit.h"
 #include "frmselctlibrary.h"
+#include "frmspeaks.h"
 #include "frmtest.h"
 #include "printerpage.h"
 #include "random.h"
@@ -387,6 +389,8 @@ void Form1::buildMenus()
     connect(mnuSide2, &QAction::triggered, this,
             [this] { m_documents->printFlashcards(FlashcardSide::Answers); });
     connect(mnuEditList, &QAction::triggered, m_commands, &MainCommands::editList);
+    connect(mnuSpeaks, &QAction::triggered, this, &Form1::showStoryWindow);
+    connect(mnuChangeNivra, &QAction::triggered, this, &Form1::showCharacterChoice);
     connect(mnuEnd, &QAction::triggered, this, &Form1::exitProgram);
     connect(mnuHide, &QAction::triggered, m_commands, &MainCommands::hideNivra);
     connect(mnuShowNivra, &QAction::triggered, m_commands, &MainCommands::showNivra);
@@ -617,15 +621,54 @@ frmTest *Form1::bigTest() const
     return m_bigTest;
 }
 
+void Form1::showCharacterChoice()
+{
+    if (!m_agentChoice) {
+        m_agentChoice = new frmAgent(*m_state, m_services.characters, this);
+        connect(m_agentChoice, &frmAgent::storeFailed, this, &Form1::reportStoreFailure);
+    }
+    m_agentChoice->show();
+    m_agentChoice->raise();
+    m_agentChoice->activateWindow();
+}
+
+frmAgent *Form1::characterChoice() const
+{
+    return m_agentChoice;
+}
+
+void Form1::showStoryWindow()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_character.show();
+    m_character.stopAll();
+    if (!m_speaks)
+        m_speaks = new frmSpeaks(
+            *m_state, m_services.characters, [this]() -> PreviewWindow & { return printPreview(); },
+            this);
+    m_speaks->showOnScreen();
+    m_state->restFxlabWord();
+    m_state->set(TutorState::txtPosition, QStringLiteral("Speaks"));
+    QApplication::restoreOverrideCursor();
+}
+
+frmSpeaks *Form1::storyWindow() const
+{
+    return m_speaks;
+}
+
 void Form1::showOpener(PreviewOpener opener)
 {
+    if (opener == PreviewOpener::Speaks && m_speaks) {
+        m_speaks->showOnScreen();
+        return;
+    }
     if (opener == PreviewOpener::Test && m_bigTest) {
         m_bigTest->show();
         m_bigTest->raise();
         m_bigTest->activateWindow();
         return;
     }
-    // The story window comes back here until it exists.
     show();
     raise();
     activateWindow();
@@ -639,8 +682,10 @@ void Form1::reportStoreFailure(const QString &message)
 
 bool Form1::event(QEvent *event)
 {
-    // Closing one of the window's own boxes is not coming back to it.
-    if (event->type() == QEvent::WindowActivate && m_returns->takeReturn())
+    // Closing one of the window's own boxes is not coming back to it, nor is the platform
+    // passing activation here while the story window still covers this one.
+    if (event->type() == QEvent::WindowActivate && m_returns->takeReturn() &&
+        !(m_speaks && m_speaks->isVisible()))
         m_commands->activate();
     return QMainWindow::event(event);
 }

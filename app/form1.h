@@ -40,6 +40,8 @@ class frmPrint;
 class frmSelctLibrary;
 class frmEdit;
 class frmTest;
+class frmAgent;
+class frmSpeaks;
 class DocumentPrinting;
 
 // What the main window is given to work with.
@@ -96,6 +98,12 @@ public:
     // "Take The Big Test": opens the Big Test window, or brings it forward.
     void showBigTest();
     frmTest *bigTest() const;
+    // "Change Nivra's Appearance": the character selection window, one at a time.
+    void showCharacterChoice();
+    frmAgent *characterChoice() const;
+    // "Open Nivra Speaks Window": the story window over this one; null while closed.
+    void showStoryWindow();
+    frmSpeaks *storyWindow() const;
 
     // The loaders, one per character; the genie's is bert.
     void bert();
@@ -162,6 +170,8 @@ private:
     QPointer<frmAbout> m_about;
     QPointer<frmPrint> m_print;
     QPointer<frmTest> m_bigTest;
+    QPointer<frmAgent> m_agentChoice;
+    QPointer<frmSpeaks> m_speaks;
     DocumentPrinting *m_documents = nullptr;
     QPointer<frmSelctLibrary> m_library;
     QPointer<frmEdit> m_editor;

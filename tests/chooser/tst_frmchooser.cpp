@@ -1,0 +1,258 @@
+// The character selection and story windows opened from the main window's menus, on a copy of
+// the shipped database and the real character service (silent): the choice reaching the next
+// start, the story read, printed and left, and the preview coming back to the story.
+#include "clock.h"
+#include "database.h"
+#include "form1.h"
+#include "frmagent.h"
+#include "frmprint.h"
+#include "frmspeaks.h"
+#include "random.h"
+#include "sound.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace nivra;
+using namespace Qt::StringLiterals;
+using F = TutorState::Field;
+
+namespace {
+
+struct Fixture
+{
+    test::TempAppDir app;
+    Random random{5};
+    ManualClock clock;
+    std::unique_ptr<Database> db;
+    test::ScriptedDialogs dialogs;
+    SilentSound sound;
+    std::unique_ptr<CharacterService> service;
+    std::unique_ptr<Form1> form;
+    // "genie speak ...": every request to any character.
+    QStringList requests;
+
+    Fixture()
+    {
+        QString error;
+        db = Database::open(app.dbPath(), random, &error);
+        db->exec(u"UPDATE Table1 SET Name = 'Sam', Agent = 'genie'"_s);
+        service = std::make_unique<CharacterService>(
+            clock, CharacterService::Options{QDir(test::shippedAppDir()).filePath(u"characters"_s),
+                                             true, QString(), false, MainCommands::kHome});
+        QObject::connect(
+            service.get(), &CharacterService::traced, service.get(), [this](const QJsonObject &r) {
+                const QString call = r.value("call"_L1).toString();
+                QString line = r.value("character"_L1).toString() + u' ' + call;
+                if (call == u"Play")
+                    line += u' ' + r.value("animation"_L1).toString();
+                else if (call == u"Speak")
+                    line += u' ' + r.value("text"_L1).toString();
+                else if (call == u"MoveTo")
+                    line += u" %1,%2"_s.arg(r.value("x"_L1).toInt()).arg(r.value("y"_L1).toInt());
+                if (!call.startsWith(u"Bookmark") && call != u"DblClick")
+                    requests << line;
+            });
+    }
+    void open()
+    {
+        form = std::make_unique<Form1>(
+            Form1Services{app.path(), *db, random, clock, dialogs, sound, *service});
+        form->load();
+        form->show();
+    }
+    QStringList take()
+    {
+        QStringList r = requests;
+        requests.clear();
+        return r;
+    }
+    void activate()
+    {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(form.get(), &activation);
+    }
+    QString storedAgent() const
+    {
+        return test::storedValue(app.dbPath(), u"SELECT Agent FROM Table1"_s);
+    }
+};
+
+} // namespace
+
+class TestFrmChooser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void choiceTakesEffectAtNextStart_data();
+    void choiceTakesEffectAtNextStart();
+    void agentWindowLayout();
+    void storyWindowRoundTrip();
+    void emptyStoryRemindsByName();
+};
+
+void TestFrmChooser::choiceTakesEffectAtNextStart_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("peedy") << QStringList{u"peedy"_s} << u"peedy"_s;
+    QTest::newRow("genie then merlin") << QStringList{u"genie"_s, u"merlin"_s} << u"merlin"_s;
+    QTest::newRow("leaving at once") << QStringList{} << u"genie"_s;
+}
+
+void TestFrmChooser::choiceTakesEffectAtNextStart()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, stored);
+    Fixture f;
+    f.open();
+    f.service->runUntilIdle();
+    f.form->mnuChangeNivra->trigger();
+    QPointer<frmAgent> window = f.form->characterChoice();
+    QVERIFY(window);
+    f.service->runUntilIdle();
+    for (const QString &name : clicks) {
+        const int agent = name == u"genie" ? 0 : name == u"robby" ? 1 : name == u"peedy" ? 2 : 3;
+        Q_EMIT window->logic().lineUp().agent(agent).dblClick(name);
+    }
+    f.take();
+    window->Command1->click();
+    QVERIFY(window.isNull() || !window->isVisible());
+    QCOMPARE(f.storedAgent(), stored);
+    // The running program goes on with its own character, back where it stood; the others go.
+    const QStringList leaving = f.take();
+    QCOMPARE(leaving, (QStringList{u"genie MoveTo 10,200"_s, u"robby Hide"_s, u"peedy Hide"_s,
+                                   u"merlin Hide"_s}));
+    QCOMPARE(f.form->character().name(), u"genie"_s);
+    f.service->runUntilIdle();
+    QVERIFY(f.form->character().isVisible());
+
+    // The next start loads and greets with the chosen one.
+    f.form.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.take();
+    f.open();
+    QCOMPARE(f.form->character().name(), stored);
+    const QStringList greeting = f.take();
+    QVERIFY2(greeting.contains(stored + u" Play greet"), qPrintable(greeting.join(u'\n')));
+}
+
+void TestFrmChooser::agentWindowLayout()
+{
+    Fixture f;
+    f.open();
+    f.form->mnuChangeNivra->trigger();
+    frmAgent *window = f.form->characterChoice();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(window->Command1->objectName(), u"Command1"_s);
+    QCOMPARE(window->Command1->text(), u"&Update And Leave"_s);
+    QCOMPARE(window->Command1->accessibleName(), u"Update And Leave"_s);
+    // The button keeps its design place in the window: 2640, 3120 of 6960 x 3690 twips.
+    const QRectF r = QRectF(window->Command1->geometry());
+    QVERIFY(qAbs(r.x() / window->width() - 2640.0 / 6960) < 0.01);
+    QVERIFY(qAbs(r.y() / window->height() - 3120.0 / 3690) < 0.01);
+    // Asking again brings the same window forward.
+    f.form->mnuChangeNivra->trigger();
+    QCOMPARE(f.form->characterChoice(), window);
+    // A close from elsewhere leaves as Update And Leave does.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f.form->characterChoice());
+    QCOMPARE(f.storedAgent(), u"genie"_s);
+}
+
+void TestFrmChooser::storyWindowRoundTrip()
+{
+    Fixture f;
+    f.open();
+    f.take();
+    f.form->mnuSpeaks->trigger();
+    QPointer<frmSpeaks> window = f.form->storyWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), u"Nivra Speaks"_s);
+    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(f.form->state().get(F::txtPosition), u"Speaks"_s);
+    // The main window's character shows and stops first; the four move to where they read.
+    const QStringList opening = f.take();
+    QCOMPARE(opening.mid(0, 2), (QStringList{u"genie Show"_s, u"genie StopAll"_s}));
+    QCOMPARE(opening.mid(2, 4),
+             (QStringList{u"genie Load"_s, u"robby Load"_s, u"peedy Load"_s, u"merlin Load"_s}));
+    QCOMPARE(opening.mid(6), (QStringList{u"genie MoveTo 1,130"_s, u"robby MoveTo 1,130"_s,
+                                          u"peedy MoveTo 1,130"_s, u"merlin MoveTo 1,130"_s}));
+    for (const char *name : {"txtSpeak", "cmdSpeak", "cmdPrint", "cmdExit"})
+        QVERIFY2(window->findChild<QWidget *>(QString::fromLatin1(name)), name);
+    QCOMPARE(window->cmdSpeak->text(), u"&Nivra Speak"_s);
+    QCOMPARE(window->cmdPrint->text(), u"&Print"_s);
+    QCOMPARE(window->cmdExit->text(), u"E&xit"_s);
+
+    const QString story = u"<b>Hi</b> \\mrk=1\\\nSecond line"_s;
+    window->txtSpeak->setPlainText(story);
+    window->cmdSpeak->click();
+    const QString spoken = u" Speak <b>Hi</b> \\\\mrk=1\\\\\nSecond line"_s;
+    QCOMPARE(f.take(), (QStringList{u"genie"_s + spoken, u"robby"_s + spoken, u"peedy"_s + spoken,
+                                    u"merlin"_s + spoken}));
+
+    window->cmdPrint->click();
+    QVERIFY(f.form->printPreviewLoaded());
+    frmPrint &preview = f.form->printPreview();
+    QCOMPARE(preview.txtShowText(), u"Speaks"_s);
+    QCOMPARE(preview.title(), u"A Story By:     Sam"_s);
+    QVERIFY(preview.isVisible());
+
+    // Leaving the preview brings the story window back, story and all.
+    f.dialogs.answers = {Dialogs::Answer::No};
+    preview.exitPreview();
+    QTRY_VERIFY(!f.form->printPreviewLoaded());
+    QVERIFY(window && window->isVisible());
+    // Activation passing through the covered main window does not bring its character home.
+    QCOMPARE(f.form->state().get(F::txtPosition), u"Speaks"_s);
+    QCOMPARE(window->txtSpeak->toPlainText(), story);
+
+    // Exit stops the four at once and unloads the window; the main window, active again,
+    // brings its character home.
+    window->txtSpeak->setPlainText(u"A long story "_s.repeated(200));
+    window->cmdSpeak->click();
+    f.take();
+    window->cmdExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+    const QStringList exit = f.take();
+    QCOMPARE(exit.mid(0, 4), (QStringList{u"genie StopAll"_s, u"robby StopAll"_s,
+                                          u"peedy StopAll"_s, u"merlin StopAll"_s}));
+    QVERIFY(!f.form->character().isBusy());
+    f.activate();
+    const QStringList back = f.take();
+    QVERIFY2(back.contains(u"genie MoveTo 10,200"_s),
+             qPrintable(back.join(u'\n') + f.form->state().get(F::txtPosition)));
+    QCOMPARE(f.form->state().get(F::txtPosition), u"Cal"_s);
+}
+
+void TestFrmChooser::emptyStoryRemindsByName()
+{
+    Fixture f;
+    f.open();
+    f.form->mnuSpeaks->trigger();
+    frmSpeaks *window = f.form->storyWindow();
+    QVERIFY(window);
+    f.take();
+    window->cmdSpeak->click();
+    const QString reminder =
+        u" Speak Hey Sam You did not type anything into the text box. Try again."_s;
+    QCOMPARE(f.take(), (QStringList{u"genie"_s + reminder, u"robby"_s + reminder,
+                                    u"peedy"_s + reminder, u"merlin"_s + reminder}));
+}
+
+QTEST_MAIN(TestFrmChooser)
+#include "tst_frmchooser.moc"
