@@ -21,12 +21,6 @@ namespace nivra {
 
 namespace {
 
-// Window layouts are measured in twips; the design has 15 to the pixel.
-constexpr QRect twips(int x, int y, int w, int h)
-{
-    return QRect(x / 15, y / 15, w / 15, h / 15);
-}
-
 constexpr qreal kFontPx = 10.5;
 constexpr qreal kLabelFontPx = 9.5;
 

@@ -26,11 +26,6 @@ namespace nivra {
 namespace {
 
 // Twips of the design layout to its pixels, 15 to one.
-constexpr QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
 // Every rectangle on the window, relative to the window (the spec-like positions inside a
 // frame or picture are added to the container's own).
 const QRect kFrame1 = twips(120, 120, 3015, 2655);

@@ -31,11 +31,6 @@ namespace {
 using C = LibraryEditor::Control;
 
 // The design layout in twips, 15 to a pixel.
-constexpr QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
 // The number row, the options and the library box along the top; the library list on the
 // left; the problem list and the buttons at the bottom right. The two pictures fill the
 // places the character floats to when it steps out of the way.

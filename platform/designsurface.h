@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QRect>
+
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 namespace nivra {
+
+// Window layouts are measured in twips; the design has 15 to the pixel.
+constexpr QRect twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
 
 // Holds child widgets at their design-layout rectangles and shows the layout centred and
 // scaled to fit, fonts included.

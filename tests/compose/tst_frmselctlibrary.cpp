@@ -44,11 +44,6 @@ struct Window : test::TutorFixture
     }
 };
 
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
 } // namespace
 
 class TestFrmSelctLibrary : public QObject
