@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <cstring>
+#include <future>
 
 namespace nivra {
 
@@ -292,6 +293,15 @@ public:
     CharacterWindow(CharacterService &service, Character &character)
         : m_service(service), m_character(character), m_renderer(character.figurePtr())
     {
+        // Measuring every animation takes a few tens of milliseconds: it starts on a thread of
+        // its own at load, so several characters loaded together are measured side by side.
+        m_earlySide = sideAt(m_service.screenScale());
+        m_earlyDpr = devicePixelRatio();
+        m_early = std::async(std::launch::async, [figure = character.figurePtr(),
+                                                  side = m_earlySide, dpr = m_earlyDpr] {
+            FigureRenderer renderer(figure);
+            return drawnBounds(*figure, renderer.partBoxes(side / Figure::Canvas * dpr));
+        });
         makeToolWindow(*this);
         setTitle(character.name());
         m_balloon.setTitle(character.name());
@@ -317,7 +327,7 @@ public:
             return;
         }
         const qreal scale = m_service.screenScale();
-        const int side = std::max(16, int(std::lround(m_character.figure().displayHeight * scale)));
+        const int side = sideAt(scale);
         const QPoint topLeft = m_service.mapToScreen(m_character.drawnPosition()).toPoint();
         const qreal dpr = devicePixelRatio();
         if (side != m_side || dpr != m_dpr)
@@ -396,7 +406,12 @@ private:
         m_side = side;
         m_dpr = dpr;
         const DrawnBounds bounds =
-            drawnBounds(m_character.figure(), m_renderer.partBoxes(side / Figure::Canvas * dpr));
+            m_early.valid() && side == m_earlySide && dpr == m_earlyDpr
+                ? m_early.get()
+                : drawnBounds(m_character.figure(),
+                              m_renderer.partBoxes(side / Figure::Canvas * dpr));
+        if (m_early.valid())
+            m_early.wait();
         m_bounds = pixelBounds(bounds.all, side);
         m_rest = pixelBounds(bounds.rest, side);
         if (m_bounds.isEmpty())
@@ -406,8 +421,16 @@ private:
         m_drawn = false;
     }
 
+    int sideAt(qreal scale) const
+    {
+        return std::max(16, int(std::lround(m_character.figure().displayHeight * scale)));
+    }
+
     CharacterService &m_service;
     Character &m_character;
+    std::future<DrawnBounds> m_early;
+    int m_earlySide = 0;
+    qreal m_earlyDpr = 0;
     FigureRenderer m_renderer;
     int m_side = 0;
     qreal m_dpr = 0;
