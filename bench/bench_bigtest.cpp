@@ -2,6 +2,7 @@
 // 100,000 problems: each document of a 1,000-problem test composed and paginated; the whole
 // command-line process writing a 1,000-problem test sheet as a PDF; and the CPU the Big Test
 // window takes while it waits, its character aside.
+#include "benchstore.h"
 #include "bigtest.h"
 #include "characterservice.h"
 #include "clock.h"
@@ -36,38 +37,23 @@ constexpr int kProblems = 100000;
 constexpr int kTest = 1000;
 
 // A copy of the shipped database with 100,000 problems and a TestSet of 1,000 drawn at random.
-struct Store
+QString grow()
 {
-    test::TempAppDir app;
-    Random random{7};
-    std::unique_ptr<Database> db;
-    std::unique_ptr<DataSource> data1, data2;
-    std::unique_ptr<TutorState> state;
+    return QStringLiteral(
+               "UPDATE Table1 SET Name = 'Sam'; DELETE FROM Table2;"
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+               " INSERT INTO Table2 (type, num1, num2, answer, week, elephant, Cap)"
+               " SELECT CASE i % 4 WHEN 0 THEN 'add' WHEN 1 THEN 'sub' WHEN 2 THEN 'time' ELSE "
+               "'div'"
+               " END, i % 97, i % 13 + 1, i % 89, 'Library ' || (i % 20),"
+               " CASE i % 3 WHEN 0 THEN 'Yes' WHEN 1 THEN 'No' ELSE 'Unanswered' END, 0 FROM n;")
+        .arg(kProblems - 1);
+}
 
-    Store()
+struct Store : bench::BenchStore
+{
+    Store() : BenchStore(7, grow(), Query::allSample(kTest))
     {
-        random.fixSeed(7);
-        QString error;
-        db = Database::open(app.dbPath(), random, &error);
-        if (!db)
-            qFatal("%s", qPrintable(error));
-        const QString grow =
-            QStringLiteral(
-                "UPDATE Table1 SET Name = 'Sam'; DELETE FROM Table2;"
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                " INSERT INTO Table2 (type, num1, num2, answer, week, elephant, Cap)"
-                " SELECT CASE i % 4 WHEN 0 THEN 'add' WHEN 1 THEN 'sub' WHEN 2 THEN 'time' ELSE "
-                "'div'"
-                " END, i % 97, i % 13 + 1, i % 89, 'Library ' || (i % 20),"
-                " CASE i % 3 WHEN 0 THEN 'Yes' WHEN 1 THEN 'No' ELSE 'Unanswered' END, 0 FROM n;")
-                .arg(kProblems - 1);
-        if (!db->exec(grow))
-            qFatal("%s", qPrintable(db->lastError()));
-        data1 = std::make_unique<DataSource>(*db);
-        data2 = std::make_unique<DataSource>(*db);
-        if (!data1->requery(Query::profileSource()) || !data2->requery(Query::allSample(kTest)))
-            qFatal("%s", qPrintable(data2->lastError()));
-        state = std::make_unique<TutorState>(*data1, *data2);
         state->set(TutorState::lblChapter, QStringLiteral("All Math Problems"));
         for (TutorState::Field f : {TutorState::txtRight, TutorState::txtWrong,
                                     TutorState::txtTotal, TutorState::txtScore})

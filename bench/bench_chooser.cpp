@@ -1,5 +1,6 @@
 // The character selection and story windows on the real service (offscreen windows, silent
 // audio, the real clock) over a copy of the shipped database.
+#include "benchstore.h"
 #include "characterchoice.h"
 #include "clock.h"
 #include "database.h"
@@ -43,30 +44,19 @@ long rssKb()
 }
 
 // The program's pieces as main() builds them, on a copy of the shipped database.
-struct Program
+struct Program : bench::BenchStore
 {
-    test::TempAppDir app;
-    Random random{7};
     SystemClock clock;
-    std::unique_ptr<Database> db;
     std::unique_ptr<CharacterService> service;
-    std::unique_ptr<DataSource> data1, data2;
-    std::unique_ptr<TutorState> state;
 
     Program()
+        : BenchStore(7, QStringLiteral("UPDATE Table1 SET Name = 'Sam', Agent = 'genie'"),
+                     Query::startupSet())
     {
-        QString error;
-        db = Database::open(app.dbPath(), random, &error);
-        db->exec(QStringLiteral("UPDATE Table1 SET Name = 'Sam', Agent = 'genie'"));
         service = std::make_unique<CharacterService>(
             clock, CharacterService::Options{
                        QDir(test::shippedAppDir()).filePath(QStringLiteral("characters")), true,
                        QString(), true, QPoint(10, 200)});
-        data1 = std::make_unique<DataSource>(*db);
-        data2 = std::make_unique<DataSource>(*db);
-        data1->requery(Query::profileSource());
-        data2->requery(Query::startupSet());
-        state = std::make_unique<TutorState>(*data1, *data2);
     }
 };
 

@@ -1,6 +1,7 @@
 // The library selection window over 100,000 problems in 50 libraries, on the real store and
 // the real character service (silent): from opening the window to its first paint, and from a
 // click on each composing command to the window closed with lblChapter written.
+#include "benchstore.h"
 #include "characterservice.h"
 #include "clock.h"
 #include "database.h"
@@ -25,42 +26,29 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
-struct Big
+struct Big : bench::BenchStore
 {
-    test::TempAppDir app;
-    Random random{3};
     SystemClock clock;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<DataSource> data1, data2;
-    std::unique_ptr<TutorState> state;
     test::ScriptedDialogs dialogs;
     std::unique_ptr<CharacterService> service;
 
     Big()
-    {
-        random.fixSeed(3);
-        QString error;
-        db = Database::open(app.dbPath(), random, &error);
-        if (!db)
-            qFatal("%s", qPrintable(error));
         // The four core libraries and 46 more, 2,000 problems each.
-        if (!db->exec(QStringLiteral(
-                "UPDATE Table1 SET Name = 'Sam', Agent = 'genie'; DELETE FROM Table2;"
-                "DELETE FROM Table3;"
-                "INSERT INTO Table3 (Chapter) VALUES ('Addition'), ('Subtraction'),"
-                " ('Multiplication'), ('Division');"
-                "WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
-                " INSERT INTO Table3 (Chapter) SELECT 'Library ' || i FROM n;"
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)"
-                " INSERT INTO Table2 (type, num1, num2, answer, week, problems, Cap)"
-                " SELECT 'time', (i / 50) % 13, i % 11, ((i / 50) % 13) * (i % 11),"
-                " (SELECT Chapter FROM Table3 WHERE rowid = i % 50 + 1), '', 0 FROM n;")))
-            qFatal("%s", qPrintable(db->lastError()));
-        data1 = std::make_unique<DataSource>(*db);
-        data2 = std::make_unique<DataSource>(*db);
-        data1->requery(Query::profileSource());
-        data2->requery(Query::startupSet());
-        state = std::make_unique<TutorState>(*data1, *data2);
+        : BenchStore(
+              3,
+              QStringLiteral(
+                  "UPDATE Table1 SET Name = 'Sam', Agent = 'genie'; DELETE FROM Table2;"
+                  "DELETE FROM Table3;"
+                  "INSERT INTO Table3 (Chapter) VALUES ('Addition'), ('Subtraction'),"
+                  " ('Multiplication'), ('Division');"
+                  "WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
+                  " INSERT INTO Table3 (Chapter) SELECT 'Library ' || i FROM n;"
+                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)"
+                  " INSERT INTO Table2 (type, num1, num2, answer, week, problems, Cap)"
+                  " SELECT 'time', (i / 50) % 13, i % 11, ((i / 50) % 13) * (i % 11),"
+                  " (SELECT Chapter FROM Table3 WHERE rowid = i % 50 + 1), '', 0 FROM n;"),
+              Query::startupSet())
+    {
         service = std::make_unique<CharacterService>(
             clock, CharacterService::Options{
                        QDir(test::shippedAppDir()).filePath(QStringLiteral("characters")), true,

@@ -11,6 +11,7 @@
 #include "testsupport.h"
 #include "tutorstate.h"
 
+#include "benchstore.h"
 #include "characterservice.h"
 #include "clock.h"
 #include "figure.h"
@@ -31,14 +32,9 @@ using Steady = std::chrono::steady_clock;
 namespace {
 
 // A test of 500 times-table problems on a copy of the shipped database, with genie loaded.
-struct Tutor
+struct Tutor : bench::BenchStore
 {
-    test::TempAppDir app;
-    Random random{3};
     SystemClock clock;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<DataSource> data1, data2;
-    std::unique_ptr<TutorState> state;
     SilentSound sound;
     std::unique_ptr<CharacterService> service;
     std::unique_ptr<AgentConnection> connection;
@@ -49,22 +45,16 @@ struct Tutor
     bool replying = false;
 
     Tutor()
+        : BenchStore(
+              3,
+              QStringLiteral(
+                  "UPDATE Table1 SET Name = 'Sam', Agent = 'genie'; DELETE FROM Table2;"
+                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499)"
+                  " INSERT INTO Table2 (type, num1, num2, answer, week, Cap)"
+                  " SELECT 'time', i % 13, i % 11, (i % 13) * (i % 11), 'Multiplication', 0 FROM "
+                  "n;"),
+              Query::wholeProblemTable())
     {
-        random.fixSeed(3);
-        QString error;
-        db = Database::open(app.dbPath(), random, &error);
-        if (!db)
-            qFatal("%s", qPrintable(error));
-        db->exec(QStringLiteral(
-            "UPDATE Table1 SET Name = 'Sam', Agent = 'genie'; DELETE FROM Table2;"
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499)"
-            " INSERT INTO Table2 (type, num1, num2, answer, week, Cap)"
-            " SELECT 'time', i % 13, i % 11, (i % 13) * (i % 11), 'Multiplication', 0 FROM n;"));
-        data1 = std::make_unique<DataSource>(*db);
-        data2 = std::make_unique<DataSource>(*db);
-        data1->requery(Query::profileSource());
-        data2->requery(Query::wholeProblemTable());
-        state = std::make_unique<TutorState>(*data1, *data2);
         service = std::make_unique<CharacterService>(
             clock, CharacterService::Options{
                        QDir(test::shippedAppDir()).filePath(QStringLiteral("characters")), true,

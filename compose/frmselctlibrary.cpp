@@ -25,9 +25,8 @@ namespace nivra {
 
 namespace {
 
-// Twips of the design layout to its pixels, 15 to one.
-// Every rectangle on the window, relative to the window (the spec-like positions inside a
-// frame or picture are added to the container's own).
+// Every rectangle relative to the window: a control that the design layout places inside a
+// frame or picture has that container's position added to its own.
 const QRect kFrame1 = twips(120, 120, 3015, 2655);
 const QRect kFrame2 = twips(360, 2760, 2295, 1815);
 const QRect kFrame3 = twips(960, 5040, 7455, 1575);
