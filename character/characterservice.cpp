@@ -21,6 +21,7 @@ namespace {
 
 constexpr int BusyTickMs = 50; // 20 frames a second while something moves
 constexpr qint64 ManualStepMs = 10;
+constexpr qint64 IdleSleepMaxMs = 60000;
 
 QByteArray jsonValue(const QJsonValue &v)
 {
@@ -324,13 +325,13 @@ void CharacterService::tick()
             next = next < 0 ? at : std::min(next, at);
         }
     }
-    // Idling wakes the program only when a frame is due: a few times a second at most.
+    // Idling wakes the program only when a frame is due: a settled character sleeps from one
+    // blink to the next. The timer stays precise: a coarse one may fire a little early and
+    // then costs a second wake-up for the same frame.
     if (animating) {
-        d->timer.setTimerType(Qt::PreciseTimer);
         d->timer.start(BusyTickMs);
     } else if (next >= 0) {
-        d->timer.setTimerType(Qt::CoarseTimer);
-        d->timer.start(int(std::clamp<qint64>(next - d->clock.elapsedMs(), 10, 1000)));
+        d->timer.start(int(std::clamp<qint64>(next - d->clock.elapsedMs(), 1, IdleSleepMaxMs)));
     } else {
         d->timer.stop();
     }

@@ -361,7 +361,9 @@ public:
             if (windowShaping() != WindowShaping::None) {
                 QRegion shape = whole ? windowShape(m_frame, windowShaping())
                                       : windowShape(m_frame, windowShaping(), dirty, m_shape);
-                if (shape != m_shape) {
+                // Region operations need not give the same rectangles for the same area, so
+                // compare what the shapes cover: a blink inside the head sends no new shape.
+                if (!shape.xored(m_shape).isEmpty()) {
                     m_shape = std::move(shape);
                     setMask(m_shape);
                 }
