@@ -49,9 +49,10 @@ install(FILES ${NIVRA_LOGO_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicol
         RENAME nivra-math.svg)
 
 # The Debian package. Its dependencies are the Debian 12 packages that hold the libraries the
-# executable links (objdump -p, dpkg -S), the toolkit plugins it loads at run time (the X11
-# platform, the SVG icon engine and image format), the voice data and the fonts its
-# layouts are measured in. tests/install/check-deb.sh checks them against the binary.
+# executable links (objdump -p, dpkg -S); the toolkit plugins it loads at run time come with
+# them on Debian 12 (the X11 platform and JPEG reader in libqt6gui6, the SVG icon engine in
+# libqt6svg6, the FFmpeg sound back end in libqt6multimedia6); then the voice data and the
+# fonts its layouts are measured in. tests/install/check-deb.sh checks them against the binary.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nivra-math)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -64,17 +65,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Larkmoor Software <nivra-math@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "arithmetic tutor for children with a talking character
- Nivra, an animated character who talks, greets the child by name and asks
- addition, subtraction, multiplication and division problems one at a time,
- answers every typed answer aloud and keeps the score. Missed problems can be
- reviewed later; tests, answer keys and flashcards print from the program or
- from the command line.")
+    "Nivra, an animated character who talks, greets the child by name and asks
+addition, subtraction, multiplication and division problems one at a time,
+answers every typed answer aloud and keeps the score. Missed problems can be
+reviewed later; tests, answer keys and flashcards print from the program or
+from the command line.")
 set(NIVRA_DEBIAN_DEPENDS
     "libc6 (>= 2.34)" "libstdc++6 (>= 12)" "libgcc-s1"
     "libqt6core6 (>= 6.4)" "libqt6gui6 (>= 6.4)" "libqt6widgets6 (>= 6.4)"
-    "libqt6svg6 (>= 6.4)" "libqt6multimedia6 (>= 6.4)" "libqt6printsupport6 (>= 6.4)"
-    "qt6-qpa-plugins" "libsqlite3-0 (>= 3.35)" "libespeak-ng1" "espeak-ng-data"
-    "fonts-liberation2" "fonts-dejavu-core")
+    "libqt6svg6 (>= 6.4)" "libqt6svgwidgets6 (>= 6.4)" "libqt6multimedia6 (>= 6.4)"
+    "libqt6printsupport6 (>= 6.4)" "libxcb1" "libsqlite3-0 (>= 3.35)"
+    "libespeak-ng1" "espeak-ng-data" "fonts-liberation2" "fonts-dejavu-core")
 list(JOIN NIVRA_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 include(CPack)
