@@ -14,8 +14,8 @@
 #include "startup.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -52,10 +52,11 @@ void reportFirstPaint(QWidget *widget)
 namespace {
 
 // The whole command line, for --help; the usage line alone goes with a command-line error.
-constexpr char Usage[] = "usage: nivra-math [--app-dir DIR] [--trace FILE] [--character-demo NAME]\n"
-                         "       nivra-math --print DOCUMENT [--library NAME] [--count N] "
-                         "--pdf OUT.pdf [--app-dir DIR]\n"
-                         "       nivra-math --help | --version\n";
+constexpr char Usage[] =
+    "usage: nivra-math [--app-dir DIR] [--trace FILE] [--character-demo NAME]\n"
+    "       nivra-math --print DOCUMENT [--library NAME] [--count N] "
+    "--pdf OUT.pdf [--app-dir DIR]\n"
+    "       nivra-math --help | --version\n";
 constexpr char Help[] =
     "\n"
     "Nivra Math, an arithmetic tutor for children. With no options it opens the main window.\n"
@@ -130,7 +131,8 @@ int main(int argc, char **argv)
 
     // Characters are placed at screen positions, which Wayland does not let a program do.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        (qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        (qgetenv("XDG_SESSION_TYPE") == "wayland" ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
@@ -162,8 +164,8 @@ int main(int argc, char **argv)
 
     QString copyError;
     if (!nivra::prepareUserDatabase(options, &copyError)) {
-        dialogs.messageBox(nullptr, copyError, QStringLiteral("Nivra Math"), nivra::Dialogs::Buttons::Ok,
-                           nivra::Dialogs::Icon::Critical);
+        dialogs.messageBox(nullptr, copyError, QStringLiteral("Nivra Math"),
+                           nivra::Dialogs::Buttons::Ok, nivra::Dialogs::Icon::Critical);
         return 1;
     }
     auto db = nivra::openProblemStore(options.dataDir, random, dialogs);

@@ -19,7 +19,7 @@ struct PrintCommand
     int count = 0;   // 0 for every problem
     QString pdf;
     QString appDir; // the folder of math.mdb: --app-dir DIR, else the learner's data folder
-    QString error; // a command line that could not be understood
+    QString error;  // a command line that could not be understood
 };
 
 // True when the command line asks for a document rather than the tutor.

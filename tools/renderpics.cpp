@@ -442,8 +442,9 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const bool icons = args.size() == 5 && args.at(1) == QLatin1String("--icons");
     if (args.size() != 3 && !icons) {
-        std::fprintf(stderr, "usage: renderpics <source folder> <pics folder>\n"
-                             "       renderpics --icons <logo.svg> <icon theme folder> <icon name>\n");
+        std::fprintf(stderr,
+                     "usage: renderpics <source folder> <pics folder>\n"
+                     "       renderpics --icons <logo.svg> <icon theme folder> <icon name>\n");
         return 2;
     }
     try {

@@ -27,7 +27,8 @@ AppFolders appFolders(const QString &executableDir, const QString &appDirOption,
         return folders;
     }
     const QDir exe(executableDir);
-    const QString share = QDir::cleanPath(exe.absoluteFilePath(QStringLiteral("../share/nivra-math")));
+    const QString share =
+        QDir::cleanPath(exe.absoluteFilePath(QStringLiteral("../share/nivra-math")));
     const bool installed = exe.dirName() == QLatin1String("bin") && QFileInfo(share).isDir() &&
                            !QFileInfo::exists(exe.filePath(DatabaseFile));
     if (!installed) {
@@ -83,10 +84,13 @@ StartOptions parseStartOptions(const QStringList &arguments, const QString &exec
 InfoRequest infoRequest(const QStringList &arguments)
 {
     // The options that take a value, of the tutor and of --print: their values are not options.
-    static const QStringList withValue{
-        QStringLiteral("--app-dir"), QStringLiteral("--trace"), QStringLiteral("--character-demo"),
-        QStringLiteral("--print"),   QStringLiteral("--library"), QStringLiteral("--count"),
-        QStringLiteral("--pdf")};
+    static const QStringList withValue{QStringLiteral("--app-dir"),
+                                       QStringLiteral("--trace"),
+                                       QStringLiteral("--character-demo"),
+                                       QStringLiteral("--print"),
+                                       QStringLiteral("--library"),
+                                       QStringLiteral("--count"),
+                                       QStringLiteral("--pdf")};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
         if (arg == QLatin1String("--help"))
@@ -140,8 +144,7 @@ bool prepareUserDatabase(const AppFolders &folders, QString *error)
     return true;
 }
 
-std::unique_ptr<Database> openProblemStore(const QString &appDir, Random &random,
-                                           Dialogs &dialogs)
+std::unique_ptr<Database> openProblemStore(const QString &appDir, Random &random, Dialogs &dialogs)
 {
     QString error;
     auto db = Database::open(QDir(appDir).filePath(QStringLiteral("math.mdb")), random, &error);

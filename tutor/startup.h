@@ -18,9 +18,9 @@ class Random;
 // per-user data folder, copied there from the shipped one at the first start.
 struct AppFolders
 {
-    QString appDir;          // the read-only parts: characters, pics, pop.wav, MATH.HLP
-    QString dataDir;         // the folder of the learner's math.mdb
-    bool userCopy = false;   // dataDir is the per-user folder, filled from appDir's math.mdb
+    QString appDir;        // the read-only parts: characters, pics, pop.wav, MATH.HLP
+    QString dataDir;       // the folder of the learner's math.mdb
+    bool userCopy = false; // dataDir is the per-user folder, filled from appDir's math.mdb
 };
 
 // The folders for an executable in executableDir; appDirOption is --app-dir ("" when not
@@ -45,7 +45,12 @@ StartOptions parseStartOptions(const QStringList &arguments, const QString &exec
                                const QString &userDataHome = {});
 
 // --help and --version, answered before anything else is set up (no display needed).
-enum class InfoRequest { None, Help, Version };
+enum class InfoRequest
+{
+    None,
+    Help,
+    Version
+};
 InfoRequest infoRequest(const QStringList &arguments);
 
 // Gives the per-user folder its math.mdb, a copy of the shipped one, when it has none yet.

@@ -51,9 +51,9 @@ void TestAppFolders::folders_data()
     QTest::addColumn<bool>("userCopy");
 
     const QStringList installed{u"usr/bin"_s, u"usr/share/nivra-math"_s};
-    QTest::newRow("build tree") << QStringList{u"build/app"_s} << QStringList{u"build/app/math.mdb"_s}
-                                << u"build/app"_s << QString() << u"build/app"_s << u"build/app"_s
-                                << false;
+    QTest::newRow("build tree") << QStringList{u"build/app"_s}
+                                << QStringList{u"build/app/math.mdb"_s} << u"build/app"_s
+                                << QString() << u"build/app"_s << u"build/app"_s << false;
     QTest::newRow("installed") << installed << QStringList{} << u"usr/bin"_s << QString()
                                << u"usr/share/nivra-math"_s << u"home/data/nivra-math"_s << true;
     QTest::newRow("installed, --app-dir") << installed << QStringList{} << u"usr/bin"_s
@@ -61,9 +61,9 @@ void TestAppFolders::folders_data()
     QTest::newRow("build tree, --app-dir")
         << QStringList{u"build/app"_s} << QStringList{u"build/app/math.mdb"_s} << u"build/app"_s
         << u"second"_s << u"second"_s << u"second"_s << false;
-    QTest::newRow("bin with no share folder") << QStringList{u"opt/bin"_s} << QStringList{}
-                                              << u"opt/bin"_s << QString() << u"opt/bin"_s
-                                              << u"opt/bin"_s << false;
+    QTest::newRow("bin with no share folder")
+        << QStringList{u"opt/bin"_s} << QStringList{} << u"opt/bin"_s << QString() << u"opt/bin"_s
+        << u"opt/bin"_s << false;
     QTest::newRow("bin with its own math.mdb")
         << installed << QStringList{u"usr/bin/math.mdb"_s} << u"usr/bin"_s << QString()
         << u"usr/bin"_s << u"usr/bin"_s << false;
@@ -90,8 +90,8 @@ void TestAppFolders::folders()
     QStringList arguments{u"nivra-math"_s};
     if (!appDirOption.isEmpty())
         arguments << u"--app-dir"_s << r.filePath(appDirOption);
-    const StartOptions o = parseStartOptions(arguments, r.filePath(executableDir), {},
-                                             r.filePath(u"home/data"_s));
+    const StartOptions o =
+        parseStartOptions(arguments, r.filePath(executableDir), {}, r.filePath(u"home/data"_s));
     QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
     QTEST(QDir(root.path()).relativeFilePath(o.appDir), "appDir");
     QTEST(QDir(root.path()).relativeFilePath(o.dataDir), "dataDir");
@@ -100,7 +100,8 @@ void TestAppFolders::folders()
 
 void TestAppFolders::appDirNeedsAFolder()
 {
-    const StartOptions o = parseStartOptions({u"nivra-math"_s, u"--app-dir"_s, QString()}, u"/x"_s, {});
+    const StartOptions o =
+        parseStartOptions({u"nivra-math"_s, u"--app-dir"_s, QString()}, u"/x"_s, {});
     QVERIFY(!o.error.isEmpty());
 }
 
@@ -182,7 +183,8 @@ void TestAppFolders::firstStartCopiesTheShippedDatabase()
     QVERIFY2(prepareUserDatabase(copy.folders, &error), qPrintable(error));
     QCOMPARE(test::fileBytes(copy.userDb()), test::fileBytes(test::shippedDatabase()));
     // Nothing of the copying is left behind.
-    QCOMPARE(QDir(copy.folders.dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{u"math.mdb"_s});
+    QCOMPARE(QDir(copy.folders.dataDir).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"math.mdb"_s});
     QCOMPARE(test::storedValue(copy.userDb(), u"SELECT Name FROM Table1"_s), u"ks"_s);
 }
 

@@ -210,10 +210,9 @@ void TestInstall::printUsesTheLearnersDatabase()
     QVERIFY(QFile::copy(Share + u"/math.mdb"_s, app.userDb()));
     QVERIFY(QFile::setPermissions(app.userDb(), QFile::ReadOwner | QFile::WriteOwner));
     // The learner's own library is there to print from; the shipped database has none.
-    writeSql(app.userDb(),
-             "INSERT INTO Table3 (Chapter) VALUES ('Mine');"
-             "INSERT INTO Table2 (type, num1, num2, answer, week, problems) "
-             "SELECT type, num1, num2, answer, 'Mine', problems FROM Table2 LIMIT 3");
+    writeSql(app.userDb(), "INSERT INTO Table3 (Chapter) VALUES ('Mine');"
+                           "INSERT INTO Table2 (type, num1, num2, answer, week, problems) "
+                           "SELECT type, num1, num2, answer, 'Mine', problems FROM Table2 LIMIT 3");
     const QString pdf = app.home.filePath(u"mine.pdf"_s);
     app.start({u"--print"_s, u"list"_s, u"--library"_s, u"Mine"_s, u"--pdf"_s, pdf});
     QVERIFY(app.process.waitForFinished(30000));
@@ -225,9 +224,16 @@ void TestInstall::info_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("output"); // what stdout holds
-    const QStringList help{u"usage: nivra-math"_s, u"--app-dir DIR"_s, u"--trace FILE"_s,
-                           u"--character-demo NAME"_s, u"--print DOCUMENT"_s, u"--library NAME"_s,
-                           u"--count N"_s, u"--pdf OUT.pdf"_s, u"--help"_s, u"--version"_s};
+    const QStringList help{u"usage: nivra-math"_s,
+                           u"--app-dir DIR"_s,
+                           u"--trace FILE"_s,
+                           u"--character-demo NAME"_s,
+                           u"--print DOCUMENT"_s,
+                           u"--library NAME"_s,
+                           u"--count N"_s,
+                           u"--pdf OUT.pdf"_s,
+                           u"--help"_s,
+                           u"--version"_s};
     const QStringList version{u"nivra-math " NIVRA_VERSION "\n"_s};
     QTest::newRow("--help") << QStringList{u"--help"_s} << help;
     QTest::newRow("--version") << QStringList{u"--version"_s} << version;
