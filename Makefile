@@ -4,7 +4,7 @@ ASAN     ?= build-asan
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan-test fuzz fuzz-run clean
+.PHONY: all deps configure build run test bench asan-test fuzz fuzz-run clean package install-check
 
 all: build
 
@@ -24,6 +24,14 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# A Debian package of the installed program (build/nivra-math_<version>_<arch>.deb), and the
+# tests of the installed copy: its files, the desktop checkers and the package's contents.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+install-check: build
+	cd $(BUILD) && ctest -L install --output-on-failure
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

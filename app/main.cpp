@@ -14,8 +14,8 @@
 #include "startup.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -51,6 +51,35 @@ void reportFirstPaint(QWidget *widget)
 
 namespace {
 
+// The whole command line, for --help; the usage line alone goes with a command-line error.
+constexpr char Usage[] =
+    "usage: nivra-math [--app-dir DIR] [--trace FILE] [--character-demo NAME]\n"
+    "       nivra-math --print DOCUMENT [--library NAME] [--count N] "
+    "--pdf OUT.pdf [--app-dir DIR]\n"
+    "       nivra-math --help | --version\n";
+constexpr char Help[] =
+    "\n"
+    "Nivra Math, an arithmetic tutor for children. With no options it opens the main window.\n"
+    "\n"
+    "  --app-dir DIR          use DIR as the application folder: math.mdb, characters/,\n"
+    "                         pics/, pop.wav and MATH.HLP are all read from there\n"
+    "  --trace FILE           append a line for every request to the character and every\n"
+    "                         event from it to FILE (default: $NIVRA_TRACE)\n"
+    "  --character-demo NAME  the character NAME (genie, merlin, peedy or robby) plays every\n"
+    "                         animation in turn, with no main window\n"
+    "  --print DOCUMENT       write DOCUMENT as a PDF file, with no window and no display:\n"
+    "                         sheet, answers, list, results, flash1 or flash2\n"
+    "  --library NAME         with --print: only the problems of the library NAME\n"
+    "  --count N              with --print: N problems drawn at random\n"
+    "  --pdf OUT.pdf          with --print: the file to write\n"
+    "  --help                 show this help and exit\n"
+    "  --version              show the version and exit\n"
+    "\n"
+    "An installed copy keeps the learner's math.mdb in $XDG_DATA_HOME/nivra-math\n"
+    "(~/.local/share/nivra-math), copied from the shipped one at the first start.\n"
+    "Exit status: 0 done, 1 the database could not be opened, 2 a bad command line or a\n"
+    "document that could not be written.\n";
+
 // --print: a document as a PDF file, with no window and no screen needed.
 int printWithoutWindow(int argc, char **argv)
 {
@@ -63,8 +92,16 @@ int printWithoutWindow(int argc, char **argv)
     });
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Nivra Math"));
-    const nivra::PrintCommand command =
-        nivra::parsePrintCommand(app.arguments(), QCoreApplication::applicationDirPath());
+    const nivra::AppFolders folders =
+        nivra::appFolders(QCoreApplication::applicationDirPath(), {}, nivra::userDataHome());
+    const nivra::PrintCommand command = nivra::parsePrintCommand(app.arguments(), folders.dataDir);
+    // The learner's own database is printed from, made at the first start like the tutor's.
+    QString error;
+    if (command.error.isEmpty() && command.appDir == folders.dataDir &&
+        !nivra::prepareUserDatabase(folders, &error)) {
+        std::fprintf(stderr, "nivra-math: %s\n", qPrintable(error));
+        return 2;
+    }
     nivra::SystemClock clock;
     nivra::Random random;
     return nivra::runPrintCommand(command, nivra::currentPrinterPageSize(), random, clock);
@@ -74,28 +111,39 @@ int printWithoutWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--print") == 0)
-            return printWithoutWindow(argc, argv);
+    // --help and --version need neither a display nor the application folder.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (nivra::infoRequest(arguments)) {
+    case nivra::InfoRequest::Help:
+        std::fputs(Usage, stdout);
+        std::fputs(Help, stdout);
+        return 0;
+    case nivra::InfoRequest::Version:
+        std::fputs("nivra-math " NIVRA_VERSION "\n", stdout);
+        return 0;
+    case nivra::InfoRequest::None:
+        break;
     }
+    if (nivra::isPrintCommand(arguments))
+        return printWithoutWindow(argc, argv);
 
     // Characters are placed at screen positions, which Wayland does not let a program do.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        (qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        (qgetenv("XDG_SESSION_TYPE") == "wayland" ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nivra Math"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(NIVRA_VERSION));
 
     const nivra::StartOptions options = nivra::parseStartOptions(
         app.arguments(), QCoreApplication::applicationDirPath(),
-        QString::fromLocal8Bit(qgetenv("NIVRA_TRACE")));
+        QString::fromLocal8Bit(qgetenv("NIVRA_TRACE")), nivra::userDataHome());
     if (!options.error.isEmpty()) {
-        std::fprintf(stderr,
-                     "nivra-math: %s\nusage: nivra-math [--app-dir DIR] [--trace FILE] "
-                     "[--character-demo NAME]\n       %s\n",
-                     qPrintable(options.error), nivra::PrintUsage);
+        std::fprintf(stderr, "nivra-math: %s\n%s", qPrintable(options.error), Usage);
         return 2;
     }
 
@@ -114,7 +162,13 @@ int main(int argc, char **argv)
     if (!options.characterDemo.isEmpty())
         return nivra::runCharacterDemo(characters, options.characterDemo);
 
-    auto db = nivra::openProblemStore(options.appDir, random, dialogs);
+    QString copyError;
+    if (!nivra::prepareUserDatabase(options, &copyError)) {
+        dialogs.messageBox(nullptr, copyError, QStringLiteral("Nivra Math"),
+                           nivra::Dialogs::Buttons::Ok, nivra::Dialogs::Icon::Critical);
+        return 1;
+    }
+    auto db = nivra::openProblemStore(options.dataDir, random, dialogs);
     if (!db)
         return 1;
 

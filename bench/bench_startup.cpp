@@ -238,3 +238,76 @@ BENCHMARK_CAPTURE(IdleAfterGreeting, with_genie_on_xvfb, "genie", true)
 BENCHMARK_CAPTURE(IdleAfterGreeting, window_alone_on_xvfb, "nobody", true)
     ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 BENCHMARK(DemoOnScreen)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
+
+namespace {
+
+// An installed copy, as `cmake --install` makes it, in a temporary prefix for the whole run,
+// with a returning learner's database in the per-user data folder where the first start put it.
+struct InstalledCopy
+{
+    QTemporaryDir prefix;
+    QTemporaryDir dataHome;
+    bool ok = false;
+    InstalledCopy()
+    {
+        const QString build = QFileInfo(QString::fromUtf8(NIVRA_EXE))
+                                  .absoluteDir()
+                                  .absoluteFilePath(QStringLiteral(".."));
+        QProcess install;
+        install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), build,
+                                                QStringLiteral("--prefix"), prefix.path()});
+        if (!install.waitForFinished(120000) || install.exitCode() != 0)
+            return;
+        const QString db = dataHome.filePath(QStringLiteral("nivra-math/math.mdb"));
+        QDir().mkpath(QFileInfo(db).path());
+        ok = QFile::copy(prefix.filePath(QStringLiteral("share/nivra-math/math.mdb")), db) &&
+             QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner) &&
+             QProcess::execute(
+                 QStringLiteral("sqlite3"),
+                 {db, QStringLiteral("UPDATE Table1 SET Name = 'Sam', Agent = 'genie'")}) == 0;
+    }
+};
+
+// StartupToGreeting for the installed copy: its files from share/nivra-math, the database from
+// the per-user data folder, started the same way and timed to the same greeting.
+void StartupToGreetingInstalled(benchmark::State &state)
+{
+    static InstalledCopy copy;
+    if (!copy.ok) {
+        state.SkipWithError("cmake --install into a temporary prefix failed");
+        return;
+    }
+    qint64 peakKb = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Running app;
+        app.trace = copy.dataHome.filePath(QStringLiteral("bench.trace"));
+        QFile::remove(app.trace);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("NIVRA_REPORT_READY"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), copy.dataHome.path());
+        app.process.setProcessEnvironment(env);
+        app.process.start(copy.prefix.filePath(QStringLiteral("bin/nivra-math")),
+                          {QStringLiteral("--trace"), app.trace});
+        bool ready = false;
+        while (!ready && app.process.waitForReadyRead(5000))
+            ready = app.process.readAll().contains("ready");
+        if (!ready || !app.readTrace().contains("\"Speak\"")) {
+            state.SkipWithError("the installed program did not start and greet");
+            return;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        peakKb = qMax(peakKb, app.statusKb("VmHWM:"));
+    }
+    state.counters["peak_MiB"] = peakKb / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(StartupToGreetingInstalled)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3);

@@ -65,10 +65,10 @@ bool isPrintCommand(const QStringList &arguments)
     return arguments.contains(QStringLiteral("--print"));
 }
 
-PrintCommand parsePrintCommand(const QStringList &arguments, const QString &executableDir)
+PrintCommand parsePrintCommand(const QStringList &arguments, const QString &dataDir)
 {
     PrintCommand command;
-    command.appDir = executableDir;
+    command.appDir = dataDir;
     for (qsizetype i = 1; i < arguments.size() && command.error.isEmpty(); ++i) {
         const QString &arg = arguments.at(i);
         const auto value = [&]() -> std::optional<QString> {

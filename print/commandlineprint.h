@@ -18,13 +18,14 @@ struct PrintCommand
     QString library; // "" for every library
     int count = 0;   // 0 for every problem
     QString pdf;
-    QString appDir;
-    QString error; // a command line that could not be understood
+    QString appDir; // the folder of math.mdb: --app-dir DIR, else the learner's data folder
+    QString error;  // a command line that could not be understood
 };
 
 // True when the command line asks for a document rather than the tutor.
 bool isPrintCommand(const QStringList &arguments);
-PrintCommand parsePrintCommand(const QStringList &arguments, const QString &executableDir);
+// dataDir is where math.mdb is when no --app-dir is given.
+PrintCommand parsePrintCommand(const QStringList &arguments, const QString &dataDir);
 
 // Writes the document as a PDF file. Returns the exit status: 0 when the file was written,
 // 2 with one line on stderr (and no file) when it could not be.

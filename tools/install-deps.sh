@@ -7,6 +7,7 @@ libsqlite3-dev sqlite3
 libespeak-ng-dev espeak-ng-data
 fonts-liberation2 fonts-dejavu-core
 libbenchmark-dev poppler-utils
+desktop-file-utils appstream
 libxcb1-dev
 xvfb openbox"
 [ "${NIVRA_WITH_FUZZ:-0}" = 1 ] && PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"

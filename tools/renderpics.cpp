@@ -2,11 +2,13 @@
 // the digit pad), the about box's pictures and the program icon from their vector sources.
 //
 //   renderpics <source folder> <pics folder>
+//   renderpics --icons <logo.svg> <icon theme folder> <icon name>
 
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -359,6 +361,20 @@ void renderHelpPictures(const QDir &sources, const QDir &out, const QByteArray &
          QStringLiteral("help-pad.jpg"));
 }
 
+// The logo on a transparent ground, size pixels square.
+QImage iconImage(const QByteArray &logo, int size)
+{
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer renderer(logo);
+        renderer.render(&painter, QRectF(0, 0, size, size));
+    }
+    return icon.convertToFormat(QImage::Format_ARGB32);
+}
+
 void renderLogo(const QDir &sources, const QDir &out)
 {
     const QByteArray logo = readSource(sources, QStringLiteral("logo.svg"));
@@ -372,15 +388,23 @@ void renderLogo(const QDir &sources, const QDir &out)
     }
     save(about, out, QStringLiteral("about1.jpg"));
 
-    QImage icon(IconSize, IconSize, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    {
-        QPainter painter(&icon);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QSvgRenderer renderer(logo);
-        renderer.render(&painter, QRectF(0, 0, IconSize, IconSize));
+    save(iconImage(logo, IconSize), out, QStringLiteral("nivra.png"));
+}
+
+// The icon theme's sizes, each drawn from the vector source rather than scaled down, so
+// that the small ones stay sharp: <folder>/<n>x<n>/apps/<name>.png.
+constexpr int ThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+void renderThemeIcons(const QString &logoFile, const QDir &out, const QString &name)
+{
+    const QFileInfo source(logoFile);
+    const QByteArray logo = readSource(source.dir(), source.fileName());
+    for (const int size : ThemeSizes) {
+        const QDir folder(out.filePath(QStringLiteral("%1x%1/apps").arg(size)));
+        if (!QDir().mkpath(folder.path()))
+            throw RenderError{folder.path() + QStringLiteral(": cannot create the folder")};
+        save(iconImage(logo, size), folder, name + QStringLiteral(".png"));
     }
-    save(icon.convertToFormat(QImage::Format_ARGB32), out, QStringLiteral("nivra.png"));
 }
 
 void renderAll(const QDir &sources, const QDir &out)
@@ -416,12 +440,18 @@ int main(int argc, char **argv)
     qInstallMessageHandler(messageHandler);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: renderpics <source folder> <pics folder>\n");
+    const bool icons = args.size() == 5 && args.at(1) == QLatin1String("--icons");
+    if (args.size() != 3 && !icons) {
+        std::fprintf(stderr,
+                     "usage: renderpics <source folder> <pics folder>\n"
+                     "       renderpics --icons <logo.svg> <icon theme folder> <icon name>\n");
         return 2;
     }
     try {
-        renderAll(QDir(args.at(1)), QDir(args.at(2)));
+        if (icons)
+            renderThemeIcons(args.at(2), QDir(args.at(3)), args.at(4));
+        else
+            renderAll(QDir(args.at(1)), QDir(args.at(2)));
     } catch (const RenderError &error) {
         std::fprintf(stderr, "renderpics: %s\n", qPrintable(error.message));
         return 1;

@@ -4,14 +4,56 @@
 #include "dialogs.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <unistd.h>
 
 namespace nivra {
 
+namespace {
+
+const QString DatabaseFile = QStringLiteral("math.mdb");
+
+} // namespace
+
+AppFolders appFolders(const QString &executableDir, const QString &appDirOption,
+                      const QString &userDataHome)
+{
+    AppFolders folders;
+    if (!appDirOption.isEmpty()) {
+        folders.appDir = folders.dataDir = QDir(appDirOption).absolutePath();
+        return folders;
+    }
+    const QDir exe(executableDir);
+    const QString share =
+        QDir::cleanPath(exe.absoluteFilePath(QStringLiteral("../share/nivra-math")));
+    const bool installed = exe.dirName() == QLatin1String("bin") && QFileInfo(share).isDir() &&
+                           !QFileInfo::exists(exe.filePath(DatabaseFile));
+    if (!installed) {
+        folders.appDir = folders.dataDir = exe.absolutePath();
+        return folders;
+    }
+    folders.appDir = share;
+    folders.dataDir = QDir(userDataHome).absoluteFilePath(QStringLiteral("nivra-math"));
+    folders.userCopy = true;
+    return folders;
+}
+
+QString userDataHome()
+{
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return QDir::home().filePath(QStringLiteral(".local/share"));
+}
+
 StartOptions parseStartOptions(const QStringList &arguments, const QString &executableDir,
-                               const QString &traceFromEnvironment)
+                               const QString &traceFromEnvironment, const QString &userDataHome)
 {
     StartOptions options;
-    options.appDir = executableDir;
+    QString appDirOption;
     options.traceFile = traceFromEnvironment;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
@@ -22,9 +64,11 @@ StartOptions parseStartOptions(const QStringList &arguments, const QString &exec
             }
             *into = arguments.at(++i);
         };
-        if (arg == QLatin1String("--app-dir"))
-            value(&options.appDir);
-        else if (arg == QLatin1String("--trace"))
+        if (arg == QLatin1String("--app-dir")) {
+            value(&appDirOption);
+            if (options.error.isEmpty() && appDirOption.isEmpty())
+                options.error = QStringLiteral("--app-dir needs a folder.");
+        } else if (arg == QLatin1String("--trace"))
             value(&options.traceFile);
         else if (arg == QLatin1String("--character-demo"))
             value(&options.characterDemo);
@@ -33,12 +77,74 @@ StartOptions parseStartOptions(const QStringList &arguments, const QString &exec
         if (!options.error.isEmpty())
             break;
     }
-    options.appDir = QDir(options.appDir).absolutePath();
+    static_cast<AppFolders &>(options) = appFolders(executableDir, appDirOption, userDataHome);
     return options;
 }
 
-std::unique_ptr<Database> openProblemStore(const QString &appDir, Random &random,
-                                           Dialogs &dialogs)
+InfoRequest infoRequest(const QStringList &arguments)
+{
+    // The options that take a value, of the tutor and of --print: their values are not options.
+    static const QStringList withValue{QStringLiteral("--app-dir"),
+                                       QStringLiteral("--trace"),
+                                       QStringLiteral("--character-demo"),
+                                       QStringLiteral("--print"),
+                                       QStringLiteral("--library"),
+                                       QStringLiteral("--count"),
+                                       QStringLiteral("--pdf")};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == QLatin1String("--help"))
+            return InfoRequest::Help;
+        if (arg == QLatin1String("--version"))
+            return InfoRequest::Version;
+        if (withValue.contains(arg))
+            ++i;
+    }
+    return InfoRequest::None;
+}
+
+bool prepareUserDatabase(const AppFolders &folders, QString *error)
+{
+    if (!folders.userCopy)
+        return true;
+    const QDir data(folders.dataDir);
+    const QString target = data.filePath(DatabaseFile);
+    if (QFileInfo::exists(target))
+        return true;
+    const auto fail = [&](const QString &why) {
+        *error = QStringLiteral("Cannot make your copy of %1 in %2: %3.")
+                     .arg(DatabaseFile, QDir::toNativeSeparators(folders.dataDir), why);
+        return false;
+    };
+    QFile shipped(QDir(folders.appDir).filePath(DatabaseFile));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the shipped %1 cannot be read (%2)")
+                        .arg(QDir::toNativeSeparators(shipped.fileName()), shipped.errorString()));
+    if (!QDir().mkpath(data.path()))
+        return fail(QStringLiteral("the folder cannot be created"));
+    QTemporaryFile copy(data.filePath(DatabaseFile + QStringLiteral(".XXXXXX")));
+    if (!copy.open())
+        return fail(copy.errorString());
+    while (!shipped.atEnd()) {
+        const QByteArray block = shipped.read(1 << 16);
+        if (block.isEmpty() || copy.write(block) != block.size())
+            return fail(block.isEmpty() ? shipped.errorString() : copy.errorString());
+    }
+    if (!copy.flush() || ::fsync(copy.handle()) != 0)
+        return fail(copy.errorString());
+    // Renaming never replaces a file: when another start made its copy meanwhile, that one
+    // stays and this one goes.
+    copy.setAutoRemove(false);
+    if (!copy.rename(target)) {
+        const QString why = copy.errorString();
+        copy.remove();
+        if (!QFileInfo::exists(target))
+            return fail(why);
+    }
+    return true;
+}
+
+std::unique_ptr<Database> openProblemStore(const QString &appDir, Random &random, Dialogs &dialogs)
 {
     QString error;
     auto db = Database::open(QDir(appDir).filePath(QStringLiteral("math.mdb")), random, &error);

@@ -11,17 +11,53 @@ class Database;
 class Dialogs;
 class Random;
 
-// What the command line asks for.
-struct StartOptions
+// Where the program finds its files. In the build tree and with --app-dir both are one folder,
+// the application folder. An installed copy (the executable in <prefix>/bin beside a
+// <prefix>/share/nivra-math folder, with no math.mdb of its own) reads its characters,
+// pictures, sound and help from share/nivra-math and keeps the learner's math.mdb in the
+// per-user data folder, copied there from the shipped one at the first start.
+struct AppFolders
 {
-    QString appDir;        // --app-dir DIR, else the executable's folder
+    QString appDir;        // the read-only parts: characters, pics, pop.wav, MATH.HLP
+    QString dataDir;       // the folder of the learner's math.mdb
+    bool userCopy = false; // dataDir is the per-user folder, filled from appDir's math.mdb
+};
+
+// The folders for an executable in executableDir; appDirOption is --app-dir ("" when not
+// given) and userDataHome the per-user data home ($XDG_DATA_HOME, ~/.local/share).
+AppFolders appFolders(const QString &executableDir, const QString &appDirOption,
+                      const QString &userDataHome);
+
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+QString userDataHome();
+
+// What the command line asks for: the folders (--app-dir DIR, else as appFolders finds them)
+// and the rest.
+struct StartOptions : AppFolders
+{
     QString traceFile;     // --trace FILE, else $NIVRA_TRACE
     QString characterDemo; // --character-demo NAME
     QString error;         // a command line that could not be understood
 };
 
 StartOptions parseStartOptions(const QStringList &arguments, const QString &executableDir,
-                               const QString &traceFromEnvironment);
+                               const QString &traceFromEnvironment,
+                               const QString &userDataHome = {});
+
+// --help and --version, answered before anything else is set up (no display needed).
+enum class InfoRequest
+{
+    None,
+    Help,
+    Version
+};
+InfoRequest infoRequest(const QStringList &arguments);
+
+// Gives the per-user folder its math.mdb, a copy of the shipped one, when it has none yet.
+// The copy is written to a temporary file in that folder and renamed into place, so a start
+// killed halfway never leaves a partial database, and an existing file is never replaced.
+// Returns false with a one-line reason when the copy cannot be made.
+bool prepareUserDatabase(const AppFolders &folders, QString *error);
 
 // Opens the application folder's math.mdb. When it is missing or not a problem database,
 // says so in a "Nivra Math" message box and returns null: the program then ends with status 1.

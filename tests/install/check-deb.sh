@@ -1,0 +1,61 @@
+#!/bin/sh
+# check-deb.sh BUILD EXECUTABLE: builds the Debian package with CPack and takes it apart: the
+# files a desktop expects, the shipped database and characters, and a Depends field naming
+# Debian packages that exist and that hold every library the executable links.
+# Exit 77 (skipped) where dpkg-deb is missing.
+set -eu
+build=$1
+exe=$2
+for tool in dpkg-deb dpkg-query cpack objdump; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
+done
+out=$build/deb-test
+rm -rf "$out"
+mkdir -p "$out"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
+    { cat "$out/cpack.log"; exit 1; }
+deb=$(ls "$out"/nivra-math_*.deb)
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$out/contents"
+for path in /usr/bin/nivra-math \
+    /usr/share/nivra-math/math.mdb /usr/share/nivra-math/pop.wav /usr/share/nivra-math/MATH.HLP \
+    /usr/share/nivra-math/characters/genie.nvc /usr/share/nivra-math/characters/merlin.nvc \
+    /usr/share/nivra-math/characters/peedy.nvc /usr/share/nivra-math/characters/robby.nvc \
+    /usr/share/nivra-math/pics/island.jpg \
+    /usr/share/applications/org.nivra.NivraMath.desktop \
+    /usr/share/metainfo/org.nivra.NivraMath.metainfo.xml \
+    /usr/share/man/man1/nivra-math.1 \
+    /usr/share/icons/hicolor/scalable/apps/nivra-math.svg \
+    /usr/share/icons/hicolor/16x16/apps/nivra-math.png \
+    /usr/share/icons/hicolor/48x48/apps/nivra-math.png \
+    /usr/share/icons/hicolor/256x256/apps/nivra-math.png; do
+    grep -qx "$path" "$out/contents" || bad "$path is not in the package"
+done
+# Nothing of a used application folder: no learner's database beside the executable.
+! grep -q '^/usr/bin/math.mdb' "$out/contents" || bad "the package has /usr/bin/math.mdb"
+
+dpkg-deb -I "$deb" >"$out/info"
+grep -q '^ Package: nivra-math$' "$out/info" || bad "the package is not called nivra-math"
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')
+[ -n "$depends" ] || bad "the package has no Depends"
+# Every name is a Debian package: installed here, or known to apt.
+for p in $depends; do
+    dpkg-query -W "$p" >/dev/null 2>&1 || apt-cache show "$p" >/dev/null 2>&1 ||
+        bad "Depends names $p, which is no Debian package"
+done
+# Every library the executable links comes from a package named in Depends.
+for lib in $(objdump -p "$exe" | awk '/NEEDED/ {print $2}'); do
+    path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
+    [ -n "$path" ] || { bad "$lib is not found by ldconfig"; continue; }
+    # The library as a package lists it: under /usr on a merged /usr, or at its real name.
+    owner=""
+    for candidate in "$path" "/usr$path" "$(readlink -f "$path")"; do
+        [ -n "$owner" ] || owner=$(dpkg -S "$candidate" 2>/dev/null | head -1 | cut -d: -f1)
+    done
+    [ -n "$owner" ] || { bad "no package holds $path"; continue; }
+    printf '%s\n' $depends | grep -qx "$owner" || bad "$lib comes from $owner, which Depends does not name"
+done
+cat "$out/info"
+exit $fail
