@@ -269,8 +269,9 @@ bool Character::isAnimating() const
 
 namespace {
 
-// The first keyframe time after t in any track of the animation, or its end.
-qint64 nextKey(const Animation &a, qint64 t)
+// The first keyframe time after t in any track of the animation (or only in its shown-member
+// tracks), or its end.
+qint64 nextKey(const Animation &a, qint64 t, bool partsToo)
 {
     qint64 next = a.duration;
     const auto after = [&](int keyTime) {
@@ -278,8 +279,10 @@ qint64 nextKey(const Animation &a, qint64 t)
             next = std::min<qint64>(next, keyTime);
     };
     for (const auto &keys : a.parts) {
-        for (const PartKey &k : keys)
-            after(k.t);
+        for (const PartKey &k : keys) {
+            if (partsToo)
+                after(k.t);
+        }
     }
     for (const auto &keys : a.sets) {
         for (const SetKey &k : keys)
@@ -298,12 +301,19 @@ qint64 Character::settleAt() const
     return m_idleSince + (SettleAfterMs + cycle - 1) / cycle * cycle;
 }
 
+bool Character::settledGlance() const
+{
+    // A settled character glances with its eyes alone: the head stays still, so a glance
+    // repaints the eyes only and never changes the window's shape.
+    return m_lookAt >= settleAt();
+}
+
 qint64 Character::nextIdleFrameAt() const
 {
     if (!m_visible)
         return -1;
     qint64 next = m_now < settleAt() ? std::min(m_now + BreathStepMs, settleAt()) : m_now + 60000;
-    const auto overlay = [&](const QString &name, qint64 at, qint64 step) {
+    const auto overlay = [&](const QString &name, qint64 at, qint64 step, bool partsToo) {
         const Animation *a = m_figure->animation(name);
         if (!a)
             return;
@@ -312,12 +322,12 @@ qint64 Character::nextIdleFrameAt() const
             return;
         }
         const qint64 t = m_now - at;
-        next = std::min(next, at + nextKey(*a, t));
-        if (step > 0)
+        next = std::min(next, at + nextKey(*a, t, partsToo));
+        if (step > 0 && partsToo)
             next = std::min(next, m_now + step);
     };
-    overlay(QStringLiteral("Blink"), m_blinkAt, 0);
-    overlay(QStringLiteral("LookAround"), m_lookAt, GlanceStepMs);
+    overlay(QStringLiteral("Blink"), m_blinkAt, 0, true);
+    overlay(QStringLiteral("LookAround"), m_lookAt, GlanceStepMs, !settledGlance());
     return next;
 }
 
@@ -506,7 +516,7 @@ void Character::compose(qint64 now)
         if (const Animation *look = m_figure->animation(QStringLiteral("LookAround"));
             look && now >= m_lookAt) {
             if (now - m_lookAt < look->duration)
-                m_player.overlay(pose, *look, now - m_lookAt);
+                m_player.overlay(pose, *look, now - m_lookAt, !settledGlance());
             else
                 // A settled character glances round less often.
                 m_lookAt = now + (now >= settleAt() ? 15000 + nextRandom() % 15000

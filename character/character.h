@@ -69,6 +69,8 @@ public:
     qint64 nextIdleFrameAt() const;
     // When idling has gone on long enough for the character to stop breathing.
     qint64 settleAt() const;
+    // Whether the glance under way began after settling (and so moves the eyes alone).
+    bool settledGlance() const;
 
     bool isVisible() const { return m_visible; }
     QPoint position() const;

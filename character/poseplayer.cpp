@@ -151,9 +151,9 @@ Pose PosePlayer::poseAt(const Animation &animation, qint64 t) const
     return pose;
 }
 
-void PosePlayer::overlay(Pose &base, const Animation &animation, qint64 t) const
+void PosePlayer::overlay(Pose &base, const Animation &animation, qint64 t, bool moveParts) const
 {
-    for (auto it = animation.parts.begin(); it != animation.parts.end(); ++it) {
+    for (auto it = animation.parts.begin(); moveParts && it != animation.parts.end(); ++it) {
         const int part = it.key();
         Channels &target = part < 0 ? base.whole : base.parts[part];
         target = evaluate(it.value(), restOf(part), t);

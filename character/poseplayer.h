@@ -45,7 +45,7 @@ public:
     // The pose t ms into the animation (t past the end holds the last keyframes).
     Pose poseAt(const Animation &animation, qint64 t) const;
     // Applies only what the animation's tracks move, on top of base (a blink over breathing).
-    void overlay(Pose &base, const Animation &animation, qint64 t) const;
+    void overlay(Pose &base, const Animation &animation, qint64 t, bool moveParts = true) const;
     // from at f = 0, to at f = 1; set members switch half-way.
     static Pose blend(const Pose &from, const Pose &to, qreal f);
 
