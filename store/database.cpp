@@ -180,8 +180,9 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     }
 
     // Shared read-write by several data sources, in WAL mode: a program that is killed loses
-    // no committed change. The switch and one write transaction find a journal that cannot
-    // be made even where the rights allow it.
+    // no committed change. The switch, and for a caller that must write one write
+    // transaction, find journal files that cannot be made or written even where the rights
+    // allow it.
     db->m_readOnlyReason = readOnly;
     auto refused = [&](const QString &why) {
         db->m_readOnlyReason =
@@ -195,8 +196,9 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
         if (!mode.ok() || mode.failed())
             refused(db->errorText());
     }
-    if (db->m_readOnlyReason.isEmpty()) {
+    if (db->m_readOnlyReason.isEmpty())
         db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (db->m_readOnlyReason.isEmpty() && writing == Writing::Required) {
         if (db->exec(QStringLiteral("BEGIN IMMEDIATE")))
             db->exec(QStringLiteral("ROLLBACK"));
         else

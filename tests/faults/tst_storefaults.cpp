@@ -254,10 +254,21 @@ void TestStoreFaults::cannotBeWritten()
 
     Random random;
     test::ScriptedDialogs dialogs;
+    QString readOnlyReason;
+    bool printable = false;
+    QStringList left;
     {
         WithoutOverride asLearner;
         QVERIFY(asLearner.binding());
         QVERIFY(!openProblemStore(app.path(), random, dialogs));
+        left = filesIn(app.path());
+        if (setup == u"file") {
+            // Printing only reads: it opens what the tutor refuses, and knows why.
+            QString error;
+            auto reader = Database::open(db, random, &error);
+            printable = reader && reader->exec(u"SELECT count(*) FROM Table2"_s);
+            readOnlyReason = reader ? reader->readOnlyReason() : error;
+        }
     }
     QFile::setPermissions(app.path(), folderMode);
     QFile::setPermissions(db, fileMode);
@@ -273,10 +284,13 @@ void TestStoreFaults::cannotBeWritten()
     // Nothing changed, nothing left behind: no lock, no journal (SQLite finding out for
     // itself leaves an empty WAL).
     QCOMPARE(test::fileBytes(db), before);
-    QStringList left = filesIn(app.path());
     if (setup == u"shm" && QFileInfo(db + u"-wal"_s).size() == 0)
         left.removeOne(u"math.mdb-wal"_s);
     QCOMPARE(left, files);
+    if (setup == u"file") {
+        QVERIFY2(printable, qPrintable(readOnlyReason));
+        QCOMPARE(readOnlyReason, box.text);
+    }
 
     // Made writable again, the same folder opens.
     if (setup == u"shm")
