@@ -1,7 +1,5 @@
 #include "storelock.h"
 
-#include "database.h"
-
 namespace nivra {
 
 StoreLock::StoreLock(const QString &dbPath) : m_path(lockPath(dbPath)), m_lock(m_path)

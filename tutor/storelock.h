@@ -1,13 +1,13 @@
 #pragma once
 
+#include "database.h"
+
 #include <QLockFile>
 #include <QString>
 
 #include <memory>
 
 namespace nivra {
-
-class Database;
 
 // Keeps a second copy of the tutor off a learner's database: a lock file beside math.mdb
 // ("math.mdb.lock"), held for the life of the program. A lock left behind by a copy whose

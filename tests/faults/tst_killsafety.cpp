@@ -124,23 +124,24 @@ void TestKillSafety::killedTestRunsLoseNothing()
                       {QStringLiteral("--app-dir"), app.path(), QStringLiteral("--seed"),
                        QString::number(random.generate())});
         QVERIFY(learner.waitForStarted());
-        // One round in four is killed while the program starts (the first run names the
-        // learner); the others while the learner answers.
-        const bool duringStartUp = round % 4 == 1;
+        // One round in four is killed while the program starts (the first, while it asks the
+        // learner's name and stores it); the others while the learner answers.
+        const bool duringStartUp = round % 4 == 0;
         if (duringStartUp) {
-            QThread::msleep(random.bounded(250));
+            QThread::msleep(random.bounded(100)); // start-up takes some 60 to 90 ms
             ++startUpKills;
         } else {
-            QByteArray seen;
-            while (!seen.contains("ready\n") && learner.state() == QProcess::Running) {
+            auto ready = [&] { return learner.peek(learner.bytesAvailable()).contains("ready\n"); };
+            while (!ready() && learner.state() == QProcess::Running)
                 learner.waitForReadyRead(5000);
-                seen += learner.peek(learner.bytesAvailable());
-            }
-            QVERIFY2(seen.contains("ready\n"),
-                     qPrintable(u"round %1: the program did not start: "_s.arg(round) +
-                                QString::fromLocal8Bit(learner.readAllStandardError())));
+            QVERIFY2(ready(), qPrintable(u"round %1: the program did not start: "_s.arg(round) +
+                                         QString::fromLocal8Bit(learner.readAllStandardError())));
             QThread::msleep(random.bounded(5, 300));
         }
+        // It was still running: nothing but the kill ended it.
+        QVERIFY2(learner.state() == QProcess::Running,
+                 qPrintable(u"round %1: the program ended by itself: "_s.arg(round) +
+                            QString::fromLocal8Bit(learner.readAllStandardError())));
         learner.kill(); // SIGKILL
         QVERIFY(learner.waitForFinished(5000));
         staleLockSeen = staleLockSeen || QFile::exists(StoreLock::lockPath(app.dbPath()));
