@@ -197,14 +197,19 @@ void TestStoreFaults::printingBesideARunningTutor()
     QVERIFY(QFile(pdf).size() > 0);
     QCOMPARE(test::fileBytes(lockPath), lock);
     QCOMPARE(contents(app.dbPath()), before);
-    // And with no tutor open it leaves no lock behind.
+    // And with no tutor open it leaves no lock behind and the file as it was, to the byte.
     tutor = {};
     QFile::remove(pdf);
+    const QByteArray bytes = test::fileBytes(app.dbPath());
+    QStringList files = filesIn(app.path()) << u"list.pdf"_s;
+    files.sort();
     print.start(QStringLiteral(NIVRA_PROGRAM),
                 {u"--print"_s, u"list"_s, u"--app-dir"_s, app.path(), u"--pdf"_s, pdf});
     QVERIFY(print.waitForFinished(30000));
     QCOMPARE(print.exitCode(), 0);
     QVERIFY(!QFile::exists(lockPath));
+    QCOMPARE(test::fileBytes(app.dbPath()), bytes);
+    QCOMPARE(filesIn(app.path()), files);
     QCOMPARE(contents(app.dbPath()), before);
 }
 
