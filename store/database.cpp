@@ -154,8 +154,15 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
         if (!info.ok())
             return failReading();
         QStringList present;
-        while (info.step())
-            present << fromSqlite(sqlite3_column_text(info.get(), 1));
+        bool counter = false; // id is the row's own number, which the database assigns
+        while (info.step()) {
+            const QString column = fromSqlite(sqlite3_column_text(info.get(), 1));
+            present << column;
+            if (column.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0)
+                counter = sqlite3_column_int(info.get(), 5) == 1 &&
+                          fromSqlite(sqlite3_column_text(info.get(), 2))
+                                  .compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
         if (info.failed())
             return failReading();
         if (present.isEmpty())
@@ -165,6 +172,11 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
                 return fail(QStringLiteral("The problem database %1 has no column %2 in table %3.")
                                 .arg(path, column, name));
         }
+        // Rows are found again by their number; text there would leave new problems unnumbered.
+        if (name == u"Table2" && !counter)
+            return fail(QStringLiteral("The problem database %1 does not number its problems: the "
+                                       "column id of table Table2 is not a counter.")
+                            .arg(path));
     }
 
     // A file cut short or overwritten in the middle reads well until a test reaches the

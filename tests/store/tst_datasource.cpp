@@ -401,6 +401,11 @@ void TestDataSource::openFailures_data()
     QTest::newRow("no snoop column")
         << "DROP INDEX Table2_snoop; ALTER TABLE Table2 DROP COLUMN snoop"
         << "has no column snoop in table Table2";
+    QTest::newRow("text for the id")
+        << "CREATE TABLE t AS SELECT 'p' || id AS id, type, num1, num2, answer, correct, snoop, "
+           "elephant, week, problems, Cap, words FROM Table2; DROP TABLE Table2; "
+           "ALTER TABLE t RENAME TO Table2"
+        << "the column id of table Table2 is not a counter";
     QTest::newRow("corrupt") << "corrupt"
                              << "is damaged";
     QTest::newRow("truncated") << "truncate"
