@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace nivra {
 
 namespace {
@@ -46,6 +50,31 @@ int unicaseCollation(void *, int lenA, const void *a, int lenB, const void *b)
     return sa.compare(sb, Qt::CaseInsensitive);
 }
 
+QString cannotKeep(const QString &what, const QString &why)
+{
+    return QStringLiteral("%1 (%2), so Nivra Math could not keep the learner's answers. Make it "
+                          "writable and start Nivra Math again.")
+        .arg(what, why);
+}
+
+// Whether this process may change the file and make SQLite's journal files beside it, judged
+// by its effective rights, as the calls that open them will be.
+QString accessReason(const QFileInfo &info)
+{
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0)
+        return cannotKeep(
+            QStringLiteral("The problem database %1 is read-only").arg(info.filePath()),
+            qt_error_string(errno));
+    if (faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return cannotKeep(QStringLiteral("The folder %1 that holds the problem database is "
+                                         "read-only, and the database keeps its journal there")
+                              .arg(info.absolutePath()),
+                          qt_error_string(errno));
+    return {};
+}
+
 } // namespace
 
 Database::Database(sqlite3 *db, QString path, Random &random)
@@ -58,13 +87,18 @@ Database::~Database()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<Database> Database::open(const QString &path, Random &random, QString *error)
+std::unique_ptr<Database> Database::open(const QString &path, Random &random, QString *error,
+                                         Writing writing)
 {
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
         return std::unique_ptr<Database>();
     };
+    // Where the rights already forbid writing, that is said instead of a read failure that
+    // may only follow from it (SQLite cannot set up its journal files).
+    QString readOnly;
+    auto failRead = [&](const QString &why) { return fail(readOnly.isEmpty() ? why : readOnly); };
     const QFileInfo info(path);
     if (!info.exists())
         return fail(QStringLiteral("The problem database %1 is missing.").arg(path));
@@ -79,6 +113,11 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     if (magic != QByteArrayLiteral("SQLite format 3\0"))
         return fail(QStringLiteral("The file %1 is not a Nivra Math problem database.").arg(path));
 
+    readOnly = accessReason(info);
+    // Refused before SQLite is asked, which would leave its journal files beside the database.
+    if (writing == Writing::Required && !readOnly.isEmpty())
+        return fail(readOnly);
+
     // No memory statistics: they cost a global mutex on every allocation.
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     Q_UNUSED(configured);
@@ -90,25 +129,42 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
         const QString why = fromSqlite(reinterpret_cast<const unsigned char *>(
             handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)));
         sqlite3_close_v2(handle);
-        return fail(QStringLiteral("The problem database %1 cannot be opened: %2.").arg(path, why));
+        return failRead(
+            QStringLiteral("The problem database %1 cannot be opened: %2.").arg(path, why));
     }
     std::unique_ptr<Database> db(new Database(handle, path, random));
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, 5000);
+
+    // A file whose pages SQLite cannot make sense of is damaged; anything else kept it from
+    // being read.
+    auto failReading = [&] {
+        const int code = sqlite3_errcode(handle) & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            return fail(QStringLiteral("The problem database %1 is damaged: %2.")
+                            .arg(path, db->errorText()));
+        return failRead(QStringLiteral("The problem database %1 cannot be read: %2.")
+                            .arg(path, db->errorText()));
+    };
 
     // Check every table and column before anything could write to the file.
     for (const RequiredTable &table : kRequired) {
         const QString name = QString::fromLatin1(table.name);
         Statement info(*db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(name)));
         if (!info.ok())
-            return fail(QStringLiteral("The problem database %1 cannot be read: %2.")
-                            .arg(path, db->errorText()));
+            return failReading();
         QStringList present;
-        while (info.step())
-            present << fromSqlite(sqlite3_column_text(info.get(), 1));
+        bool counter = false; // id is the row's own number, which the database assigns
+        while (info.step()) {
+            const QString column = fromSqlite(sqlite3_column_text(info.get(), 1));
+            present << column;
+            if (column.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0)
+                counter = sqlite3_column_int(info.get(), 5) == 1 &&
+                          fromSqlite(sqlite3_column_text(info.get(), 2))
+                                  .compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
         if (info.failed())
-            return fail(QStringLiteral("The problem database %1 cannot be read: %2.")
-                            .arg(path, db->errorText()));
+            return failReading();
         if (present.isEmpty())
             return fail(QStringLiteral("The problem database %1 has no table %2.").arg(path, name));
         for (const QString &column : table.columns) {
@@ -116,20 +172,58 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
                 return fail(QStringLiteral("The problem database %1 has no column %2 in table %3.")
                                 .arg(path, column, name));
         }
+        // Rows are found again by their number; text there would leave new problems unnumbered.
+        if (name == u"Table2" && !counter)
+            return fail(QStringLiteral("The problem database %1 does not number its problems: the "
+                                       "column id of table Table2 is not a counter.")
+                            .arg(path));
     }
 
-    // Shared read-write by several data sources: WAL where the folder allows it.
-    if (!sqlite3_db_readonly(handle, "main")) {
-        db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // A file cut short or overwritten in the middle reads well until a test reaches the
+    // damaged pages: find it now, while nothing has been written.
+    {
+        Statement check(*db, QStringLiteral("PRAGMA quick_check(1)"));
+        if (!check.step())
+            return failReading();
+        const QString result = fromSqlite(sqlite3_column_text(check.get(), 0));
+        if (result != u"ok")
+            return fail(
+                QStringLiteral("The problem database %1 is damaged: %2.").arg(path, result));
     }
+
+    // Shared read-write by several data sources, in WAL mode: a program that is killed loses
+    // no committed change. The switch, and for a caller that must write one write
+    // transaction, find journal files that cannot be made or written even where the rights
+    // allow it.
+    db->m_readOnlyReason = readOnly;
+    auto refused = [&](const QString &why) {
+        db->m_readOnlyReason =
+            cannotKeep(QStringLiteral("The problem database %1 cannot be written").arg(path), why);
+    };
+    if (db->m_readOnlyReason.isEmpty() && sqlite3_db_readonly(handle, "main"))
+        refused(QStringLiteral("it opened for reading only"));
+    if (db->m_readOnlyReason.isEmpty()) {
+        Statement mode(*db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        mode.step();
+        if (!mode.ok() || mode.failed())
+            refused(db->errorText());
+    }
+    if (db->m_readOnlyReason.isEmpty())
+        db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (db->m_readOnlyReason.isEmpty() && writing == Writing::Required) {
+        if (db->exec(QStringLiteral("BEGIN IMMEDIATE")))
+            db->exec(QStringLiteral("ROLLBACK"));
+        else
+            refused(db->lastError());
+    }
+    if (writing == Writing::Required && !db->m_readOnlyReason.isEmpty())
+        return fail(db->m_readOnlyReason);
     // Keep the pages of a large library in memory and read them without copying.
     db->exec(QStringLiteral("PRAGMA cache_size=-16384"));
     db->exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     sqlite3_create_function_v2(handle, "Rnd", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &random,
                                rndFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(handle, "unicase", SQLITE_UTF8, nullptr, unicaseCollation,
-                                nullptr);
+    sqlite3_create_collation_v2(handle, "unicase", SQLITE_UTF8, nullptr, unicaseCollation, nullptr);
     return db;
 }
 
@@ -219,7 +313,8 @@ QStringList Database::caseVariants(const QString &table, const QString &column,
         }
         return matches;
     }
-    Statement all(*this, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(c, t));
+    Statement all(*this,
+                  QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(c, t));
     while (all.step())
         consider(fromSqlite(sqlite3_column_text(all.get(), 0)));
     return matches;

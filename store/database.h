@@ -22,9 +22,24 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens an existing database read-write and checks its tables and columns. Never creates,
-    // repairs or overwrites the file; on failure returns null and says what is wrong.
-    static std::unique_ptr<Database> open(const QString &path, Random &random, QString *error);
+    // Whether the caller must be able to store what it changes. Printing needs no more than
+    // reading; the tutor refuses a database that would lose the learner's answers.
+    enum class Writing
+    {
+        Optional,
+        Required
+    };
+
+    // Opens an existing database read-write and checks its tables, columns and pages. Never
+    // creates, repairs or overwrites the file; on failure returns null and says what is wrong.
+    // Where writing is optional, a database that can only be read opens and says why in
+    // readOnlyReason().
+    static std::unique_ptr<Database> open(const QString &path, Random &random, QString *error,
+                                          Writing writing = Writing::Optional);
+
+    // Why nothing could be stored: the file or its folder is read-only, or SQLite refused the
+    // first write. Empty when the database can be written.
+    QString readOnlyReason() const { return m_readOnlyReason; }
 
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
@@ -54,6 +69,7 @@ private:
     QString m_path;
     Random &m_random;
     QString m_lastError;
+    QString m_readOnlyReason;
     QHash<QString, bool> m_indexed;
 };
 

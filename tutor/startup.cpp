@@ -144,14 +144,33 @@ bool prepareUserDatabase(const AppFolders &folders, QString *error)
     return true;
 }
 
-std::unique_ptr<Database> openProblemStore(const QString &appDir, Random &random, Dialogs &dialogs)
+ProblemStore openProblemStore(const QString &appDir, Random &random, Dialogs &dialogs)
 {
+    const QString path = QDir(appDir).filePath(QStringLiteral("math.mdb"));
+    auto refuse = [&](const QString &text, Dialogs::Icon icon) {
+        dialogs.messageBox(nullptr, text, QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok, icon);
+        return ProblemStore();
+    };
+    ProblemStore store;
+    // The lock comes first: a second copy does not touch the database at all.
+    store.lock = std::make_unique<StoreLock>(path);
+    const StoreLock::State lock = store.lock->take();
+    if (lock == StoreLock::State::HeldByAnother)
+        return refuse(QStringLiteral("Nivra Math is already open for this learner. Please use "
+                                     "the window that is open, or end it before starting Nivra "
+                                     "Math again."),
+                      Dialogs::Icon::Information);
     QString error;
-    auto db = Database::open(QDir(appDir).filePath(QStringLiteral("math.mdb")), random, &error);
-    if (!db)
-        dialogs.messageBox(nullptr, error, QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok,
-                           Dialogs::Icon::Critical);
-    return db;
+    // Rather no test at all than answers that vanish.
+    store.db = Database::open(path, random, &error, Database::Writing::Required);
+    if (!store.db)
+        return refuse(error, Dialogs::Icon::Critical);
+    if (lock != StoreLock::State::Taken)
+        return refuse(QStringLiteral("Nivra Math cannot make its lock file %1, which keeps a "
+                                     "second copy of the tutor off this learner's problems.")
+                          .arg(store.lock->path()),
+                      Dialogs::Icon::Critical);
+    return store;
 }
 
 } // namespace nivra

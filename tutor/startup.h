@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "storelock.h"
+
 #include <memory>
 
 namespace nivra {
@@ -59,9 +61,10 @@ InfoRequest infoRequest(const QStringList &arguments);
 // Returns false with a one-line reason when the copy cannot be made.
 bool prepareUserDatabase(const AppFolders &folders, QString *error);
 
-// Opens the application folder's math.mdb. When it is missing or not a problem database,
-// says so in a "Nivra Math" message box and returns null: the program then ends with status 1.
-std::unique_ptr<Database> openProblemStore(const QString &appDir, Random &random,
-                                           Dialogs &dialogs);
+// Opens the application folder's math.mdb for this copy of the program alone. When another
+// copy has it open, or it is missing, not a problem database, or cannot be written, says so
+// in a "Nivra Math" message box and returns an empty store: the program then ends with
+// status 1. The lock is held as long as the store is.
+ProblemStore openProblemStore(const QString &appDir, Random &random, Dialogs &dialogs);
 
 } // namespace nivra

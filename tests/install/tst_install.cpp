@@ -165,7 +165,10 @@ void TestInstall::firstStartCopiesTheShippedDatabase()
     app.process.kill();
     app.process.waitForFinished(5000);
     QCOMPARE(test::fileBytes(app.userDb()), test::fileBytes(Share + u"/math.mdb"_s));
-    QCOMPARE(QDir(app.dataHome() + u"/nivra-math"_s).entryList({u"math.mdb.*"_s}), QStringList());
+    // No half-made copy is left beside it; the lock of the killed program may stay.
+    QStringList left = QDir(app.dataHome() + u"/nivra-math"_s).entryList({u"math.mdb.*"_s});
+    left.removeAll(u"math.mdb.lock"_s);
+    QCOMPARE(left, QStringList());
 }
 
 void TestInstall::laterStartKeepsTheLearnersDatabase()

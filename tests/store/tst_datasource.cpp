@@ -401,8 +401,18 @@ void TestDataSource::openFailures_data()
     QTest::newRow("no snoop column")
         << "DROP INDEX Table2_snoop; ALTER TABLE Table2 DROP COLUMN snoop"
         << "has no column snoop in table Table2";
+    QTest::newRow("text for the id")
+        << "CREATE TABLE t AS SELECT 'p' || id AS id, type, num1, num2, answer, correct, snoop, "
+           "elephant, week, problems, Cap, words FROM Table2; DROP TABLE Table2; "
+           "ALTER TABLE t RENAME TO Table2"
+        << "the column id of table Table2 is not a counter";
     QTest::newRow("corrupt") << "corrupt"
-                             << "cannot be read";
+                             << "is damaged";
+    QTest::newRow("truncated") << "truncate"
+                               << "is damaged";
+    // Damage past the schema reads well until a query reaches it.
+    QTest::newRow("a page overwritten") << "page"
+                                        << "is damaged";
 }
 
 void TestDataSource::openFailures()
@@ -421,6 +431,15 @@ void TestDataSource::openFailures()
     } else if (setup == QLatin1String("corrupt")) {
         QByteArray bytes = test::fileBytes(m_dir->dbPath());
         bytes.replace(100, bytes.size() - 100, QByteArray(bytes.size() - 100, '\x5a'));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    } else if (setup == QLatin1String("truncate") || setup == QLatin1String("page")) {
+        QByteArray bytes = test::fileBytes(m_dir->dbPath());
+        if (setup == QLatin1String("truncate"))
+            bytes.truncate(bytes.size() / 2);
+        else
+            bytes.replace(bytes.size() / 2, 4096, QByteArray(4096, '\x5a'));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);

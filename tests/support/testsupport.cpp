@@ -37,9 +37,9 @@ QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QStrin
 }
 
 Dialogs::Answer ScriptedDialogs::messageBox(QWidget *, const QString &text, const QString &title,
-                                            Buttons buttons, Icon)
+                                            Buttons buttons, Icon icon)
 {
-    asked.append({QStringLiteral("message"), text, title});
+    asked.append({QStringLiteral("message"), text, title, icon});
     if (whileOpen)
         whileOpen();
     if (buttons == Buttons::Ok)

@@ -40,6 +40,7 @@ public:
         QString kind; // "input", "message", "open", "save", "printer"
         QString text;
         QString title;
+        Icon icon = Icon::None; // message boxes
     };
 
     // Answers are taken in order; an exhausted script answers Cancel / No / Ok.
