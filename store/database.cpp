@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "migration.h"
 #include "random.h"
 
 #include <QFile>
@@ -117,6 +118,10 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
                                 .arg(path, column, name));
         }
     }
+
+    // Older files gain what this program records; newer ones are refused untouched.
+    if (QString why; !migrateSchema(*db, &why))
+        return fail(why);
 
     // Shared read-write by several data sources: WAL where the folder allows it.
     if (!sqlite3_db_readonly(handle, "main")) {
