@@ -482,7 +482,7 @@ void TestPrintSurface::badFilesRefused_data()
     QTest::newRow("cut last byte") << good.chopped(1) << QStringLiteral("ends too early");
     QTest::newRow("trailing data") << good + "x" << QStringLiteral("after the end");
     QTest::newRow("newer version")
-        << head + le32(2) + letter + le32(0) << QStringLiteral("newer version");
+        << head + le32(3) + letter + le32(0) << QStringLiteral("newer version");
     QTest::newRow("version zero") << head + le32(0) + letter + le32(0)
                                   << QStringLiteral("newer version");
     QTest::newRow("page size zero")
