@@ -175,15 +175,18 @@ QString factToolTip(const FactStats &fact)
 {
     if (fact.asked == 0)
         return factText(fact) + QStringLiteral("\nNot asked yet");
-    const QLocale locale;
     const int percent = qRound(100.0 * fact.right / fact.asked);
-    return QStringLiteral("%1\nAsked %2 %3, right %4 of %2 (%5%)\nTypical time %6 s")
-        .arg(factText(fact))
-        .arg(fact.asked)
-        .arg(fact.asked == 1 ? QStringLiteral("time") : QStringLiteral("times"))
-        .arg(fact.right)
-        .arg(percent)
-        .arg(locale.toString(fact.typicalSeconds, 'f', 1));
+    QString tip = QStringLiteral("%1\nAsked %2 %3, right %4 of %2 (%5%)")
+                      .arg(factText(fact))
+                      .arg(fact.asked)
+                      .arg(fact.asked == 1 ? QStringLiteral("time") : QStringLiteral("times"))
+                      .arg(fact.right)
+                      .arg(percent);
+    // Answers recorded without their time leave the typical time unknown.
+    if (fact.typicalSeconds > 0)
+        tip += QStringLiteral("\nTypical time %1 s")
+                   .arg(QLocale().toString(fact.typicalSeconds, 'f', 1));
+    return tip;
 }
 
 QColor masteryColour(Mastery mastery)

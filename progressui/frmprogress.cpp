@@ -196,6 +196,17 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     titleRow->setContentsMargins(16, 0, 16, 0);
     titleRow->addWidget(title);
     root->addLayout(titleRow);
+    if (!m_report.error.isEmpty()) {
+        lblError = new QLabel(m_report.error);
+        lblError->setObjectName(QStringLiteral("lblError"));
+        lblError->setWordWrap(true);
+        lblError->setStyleSheet(QStringLiteral("color: #2B2140; background: #FFD9D5;"
+                                               " border-radius: 6px; padding: 6px;"));
+        auto *errorRow = new QHBoxLayout;
+        errorRow->setContentsMargins(16, 0, 16, 0);
+        errorRow->addWidget(lblError);
+        root->addLayout(errorRow);
+    }
     root->addWidget(scroll, 1);
     root->addLayout(buttons);
 
@@ -209,9 +220,16 @@ void frmProgress::showOnScreen()
     const QScreen *screen =
         parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 600);
-    const QSize size(qMin(room.width(), 1440), qMin(room.height(), 940));
+    // The window manager's frame is known once the window is shown; until then a title bar's
+    // worth is kept free, so the buttons at the bottom stay on the screen.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (!isVisible() || frame.isEmpty())
+        frame = frame.expandedTo(QSize(8, 40));
+    const QSize size(qMin(room.width() - frame.width(), 1440),
+                     qMin(room.height() - frame.height(), 940));
     resize(size);
-    move(room.center() - QPoint(size.width() / 2, size.height() / 2));
+    move(room.center() -
+         QPoint((size.width() + frame.width()) / 2, (size.height() + frame.height()) / 2));
     show();
     raise();
     activateWindow();

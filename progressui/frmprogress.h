@@ -41,6 +41,8 @@ public:
     std::array<FactGrid *, 4> grids{};
     QChartView *chtScore = nullptr;
     QLabel *lblNoDays = nullptr;
+    // Why the history could not be read, when it could not.
+    QLabel *lblError = nullptr;
     QListWidget *lstMostMissed = nullptr;
     QPushButton *cmdPractise = nullptr;
     QPushButton *cmdPrint = nullptr;

@@ -242,10 +242,16 @@ void tst_progressui::listAndChart()
     QCOMPARE(line->at(2).y(), 87.5);
 }
 
-// A learner with no answers yet: every square is "not asked", nothing to practise, no chart.
+// A learner with no answers yet: every square is "not asked", nothing to practise, no chart;
+// a history that could not be read says why.
 void tst_progressui::emptyReport()
 {
-    frmProgress window(sampleReport(false), u"Sam"_s, QDate(2026, 12, 18), {});
+    ProgressReport report = sampleReport(false);
+    report.error = u"The history could not be read: disk I/O error."_s;
+    frmProgress window(report, u"Sam"_s, QDate(2026, 12, 18), {});
+    QVERIFY(window.lblError);
+    QCOMPARE(window.lblError->text(), report.error);
+    QVERIFY(!frmProgress(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {}).lblError);
     QVERIFY(!window.chtScore);
     QVERIFY(window.lblNoDays);
     QCOMPARE(window.lstMostMissed->count(), 1);
