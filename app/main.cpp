@@ -8,6 +8,7 @@
 #include "form1widgets.h"
 #include "maincommands.h"
 #include "printerpage.h"
+#include "progresscommand.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
 #include "random.h"
@@ -70,6 +71,18 @@ int printWithoutWindow(int argc, char **argv)
     return nivra::runPrintCommand(command, nivra::currentPrinterPageSize(), random, clock);
 }
 
+// --progress-csv: the progress report as a CSV file, with no window.
+int progressCsvWithoutWindow(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString message;
+    const int status = nivra::runProgressCsvCommand(
+        app.arguments(), QCoreApplication::applicationDirPath(), &message);
+    if (status != 0)
+        std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,6 +90,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--print") == 0)
             return printWithoutWindow(argc, argv);
+        if (qstrcmp(argv[i], "--progress-csv") == 0)
+            return progressCsvWithoutWindow(argc, argv);
     }
 
     // Characters are placed at screen positions, which Wayland does not let a program do.

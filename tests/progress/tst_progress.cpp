@@ -5,12 +5,14 @@
 #include "database.h"
 #include "datasource.h"
 #include "migration.h"
+#include "progresscommand.h"
 #include "progressreport.h"
 #include "random.h"
 #include "seed.h"
 #include "sound.h"
 #include "startup.h"
 #include "testrun.h"
+#include "testsetcommands.h"
 #include "tutorstate.h"
 #include "tutortrace.h"
 
@@ -74,12 +76,13 @@ QString originalTables(const QString &path)
 struct RunFixture : test::TutorFixture
 {
     std::unique_ptr<TestRun> run;
+    std::unique_ptr<TestSetCommands> commands;
     QStringList storeFailures;
 
-    // Problems "code num1 num2 answer", separated by ";".
-    QString open(const QString &problems)
+    // Problems "code num1 num2 answer", separated by ";"; none keeps the shipped ones.
+    QString open(const QString &problems = {}, const QString &more = {})
     {
-        QString sql = u"DELETE FROM Table2;"_s;
+        QString sql = problems.isEmpty() ? more : u"DELETE FROM Table2;"_s;
         for (const QString &problem : problems.split(u';', Qt::SkipEmptyParts)) {
             const QStringList p = problem.simplified().split(u' ');
             sql += u"INSERT INTO Table2 (type, num1, num2, answer, week) VALUES ('%1', '%2', '%3', "
@@ -93,6 +96,10 @@ struct RunFixture : test::TutorFixture
         run = std::make_unique<TestRun>(*state, trace->handle, random, clock, sound,
                                         app.filePath(u"pop.wav"_s));
         QObject::connect(run.get(), &TestRun::storeFailed, run.get(),
+                         [this](const QString &message) { storeFailures << message; });
+        commands = std::make_unique<TestSetCommands>(*state, *run, dialogs, clock, random);
+        commands->setCharacter(trace->handle);
+        QObject::connect(commands.get(), &TestSetCommands::storeFailed, commands.get(),
                          [this](const QString &message) { storeFailures << message; });
         return {};
     }
@@ -139,7 +146,8 @@ QString historySql(const QString &attempts, QDate today)
         const qint64 at =
             QDateTime(today.addDays(-a.at(5).toInt()), QTime(10, 0)).toSecsSinceEpoch();
         sql += u"INSERT INTO Attempts (problem, library, type, num1, num2, answer, right, asked_at,"
-               " seconds) VALUES (0, 'Fixture', '%1', '%2', '%3', '', %4, %5, %6);"_s.arg(
+               " seconds) VALUES (ifnull((SELECT min(id) FROM Table2 WHERE type = '%1' AND num1 ="
+               " '%2' AND num2 = '%3'), 0), 'Fixture', '%1', '%2', '%3', '', %4, %5, %6);"_s.arg(
                    a.at(0), a.at(1), a.at(2), a.at(3) == u"R" ? u"1"_s : u"0"_s,
                    QString::number(at), a.at(4) == u"-" ? u"NULL"_s : a.at(4));
     }
@@ -204,6 +212,11 @@ private Q_SLOTS:
     void reportWithoutHistory();
     void csvReadBack();
     void csvUnwritable();
+    void csvCommand_data();
+    void csvCommand();
+    void practiseMostMissed_data();
+    void practiseMostMissed();
+    void practiseWithNothingMissed();
 };
 
 void TestProgress::migratesTheShippedDatabase()
@@ -504,6 +517,142 @@ void TestProgress::csvUnwritable()
     QVERIFY(!writeProgressCsv(ProgressReport(), path, &error));
     QVERIFY2(error.contains(path), qPrintable(error));
     QVERIFY(!QFile::exists(path));
+}
+
+// nivra-math --progress-csv: arguments ("APP" the folder, "OUT" the file), exit status, what
+// the file holds (rows) or the message begins with.
+void TestProgress::csvCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("written") << QStringList{u"--progress-csv"_s, u"OUT"_s, u"--app-dir"_s, u"APP"_s}
+                             << 0 << u"3"_s;
+    QTest::newRow("the folder first")
+        << QStringList{u"--app-dir"_s, u"APP"_s, u"--progress-csv"_s, u"OUT"_s} << 0 << u"3"_s;
+    QTest::newRow("no file named")
+        << QStringList{u"--progress-csv"_s} << 2 << u"--progress-csv needs a value."_s;
+    QTest::newRow("unknown option")
+        << QStringList{u"--progress-csv"_s, u"OUT"_s, u"--pdf"_s, u"x"_s} << 2
+        << u"Unknown option --pdf."_s;
+    QTest::newRow("no database") << QStringList{u"--progress-csv"_s, u"OUT"_s, u"--app-dir"_s,
+                                                u"APP/none"_s}
+                                 << 1 << u"The problem database"_s;
+    QTest::newRow("unwritable file")
+        << QStringList{u"--progress-csv"_s, u"APP/none/out.csv"_s, u"--app-dir"_s, u"APP"_s} << 1
+        << u"The progress report could not be written"_s;
+}
+
+void TestProgress::csvCommand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, outcome);
+    test::TempAppDir app;
+    QVERIFY(rawExec(app.dbPath(),
+                    historySql(u"time 7 8 W 1 0; add 1 1 R 1 0"_s, QDate::currentDate())));
+    const QString out = app.filePath(u"progress.csv"_s);
+    for (QString &arg : arguments)
+        arg.replace(u"OUT"_s, out).replace(u"APP"_s, app.path());
+    QString message;
+    QCOMPARE(runProgressCsvCommand(QStringList{u"nivra-math"_s} + arguments, app.path(), &message),
+             status);
+    if (status == 0) {
+        QCOMPARE(QString::number(parseCsv(QString::fromUtf8(test::fileBytes(out))).size()),
+                 outcome);
+    } else {
+        QVERIFY2(message.startsWith(outcome), qPrintable(message));
+        QVERIFY(!QFile::exists(out));
+    }
+}
+
+// Twelve facts missed: 7 x 8 three times, ten twice (the later missed, the higher ranked) and
+// 9 + 9 once, with right answers between them.
+const QString kTwelveMissed = u"time 7 8 W 1 9; add 1 1 W 1 9; sub 5 2 W 1 9; div 12 3 W 1 9;"
+                              " time 2 3 W 1 9; add 4 4 W 1 9; sub 9 9 W 1 9; div 8 8 W 1 9;"
+                              " time 12 12 W 1 9; add 9 9 W 1 9; add 0 5 W 1 9; time 7 8 W 1 8;"
+                              " time 6 6 W 1 8; time 6 6 R 1 8; time 6 6 W 1 7; add 1 1 W 1 7;"
+                              " sub 5 2 W 1 7; div 12 3 W 1 7; time 2 3 W 1 7; add 4 4 W 1 7;"
+                              " sub 9 9 W 1 7; div 8 8 W 1 7; time 12 12 W 1 7; add 0 5 W 1 6;"
+                              " time 7 8 W 1 6; time 7 8 R 1 5; add 9 9 R 1 5"_s;
+
+// Each row: the history, what happened to the problems since, and the facts practised.
+void TestProgress::practiseMostMissed_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("facts");
+
+    const QStringList ten = {u"7 time 8"_s, u"0 add 5"_s, u"12 time 12"_s, u"8 div 8"_s,
+                             u"9 sub 9"_s,  u"4 add 4"_s, u"2 time 3"_s,   u"12 div 3"_s,
+                             u"5 sub 2"_s,  u"1 add 1"_s};
+    QTest::newRow("the ten of the report") << kTwelveMissed << QString() << ten;
+    QStringList eleventh = ten;
+    eleventh.removeOne(u"8 div 8"_s);
+    eleventh << u"6 time 6"_s;
+    QTest::newRow("a fact with no problem left gives way to the next")
+        << kTwelveMissed << u"DELETE FROM Table2 WHERE type = 'div' AND num1 = '8' AND num2 = '8'"_s
+        << eleventh;
+    QTest::newRow("an edited problem is replaced by another of the same fact")
+        << kTwelveMissed
+        << u"INSERT INTO Table2 (type, num1, num2, answer, week) VALUES ('time', '7', '8', '56',"
+           " 'Facts Again'); UPDATE Table2 SET num2 = '9', answer = '63' WHERE week ="
+           " 'Multiplication' AND num1 = '7' AND num2 = '8'"_s
+        << ten;
+    QTest::newRow("fewer than ten missed")
+        << u"add 1 1 W 1 1; add 1 1 R 1 0; sub 5 2 W 1 0; time 6 6 R 1 0"_s << QString()
+        << QStringList{u"5 sub 2"_s, u"1 add 1"_s};
+}
+
+void TestProgress::practiseMostMissed()
+{
+    QFETCH(QString, history);
+    QFETCH(QString, change);
+    QFETCH(QStringList, facts);
+    RunFixture f;
+    NIVRA_OPEN(f, QString(), historySql(history, kToday));
+    QVERIFY(change.isEmpty() || f.db->exec(change));
+
+    // The report names the same ten where every fact still has a problem.
+    if (change.isEmpty()) {
+        QStringList reported;
+        for (const FactStats &fact : readProgressReport(*f.db, kToday).mostMissed)
+            reported << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
+        QCOMPARE(reported, facts);
+    }
+
+    f.state->set(F::lblChapter, u"Addition"_s);
+    QVERIFY(f.commands->practiseMostMissed());
+    QCOMPARE(f.state->get(F::lblChapter), u"Practice: Most Missed"_s);
+    QCOMPARE(f.data2->query().form(), Query::Form::MostMissed);
+    QStringList practised;
+    const QStringList types = f.testSet(u"type"_s), num1 = f.testSet(u"num1"_s),
+                      num2 = f.testSet(u"num2"_s), weeks = f.testSet(u"week"_s);
+    for (qsizetype i = 0; i < types.size(); ++i)
+        practised << num1.at(i) + u' ' + types.at(i) + u' ' + num2.at(i);
+    QStringList sortedFacts = facts;
+    sortedFacts.sort();
+    practised.sort();
+    QCOMPARE(practised, sortedFacts);
+    if (!change.isEmpty() && change.contains(u"Facts Again"))
+        QVERIFY(weeks.contains(u"Facts Again"_s));
+    QVERIFY2(f.storeFailures.isEmpty(), qPrintable(f.storeFailures.join(u'|')));
+
+    // The practice runs like any test and adds to the history.
+    f.run->startTest();
+    QCOMPARE(f.state->get(F::pod1).isEmpty(), false);
+}
+
+void TestProgress::practiseWithNothingMissed()
+{
+    RunFixture f;
+    NIVRA_OPEN(f, QString(), historySql(u"add 1 1 R 1 0; time 6 6 R 2 0"_s, kToday));
+    f.state->set(F::lblChapter, u"Addition"_s);
+    QVERIFY(!f.commands->practiseMostMissed());
+    QCOMPARE(f.state->get(F::lblChapter), u"All Math Problems"_s);
+    QCOMPARE(f.data2->rowCount(), f.count(u"1"_s));
+    QVERIFY(f.trace->lastSpoken().contains(u"not missed a single math problem"));
 }
 
 QTEST_MAIN(TestProgress)
