@@ -678,12 +678,17 @@ void Form1::showProgress()
             readProgressReport(m_services.db, today), m_state->txtName.text(), today,
             [this]() -> PreviewWindow & { return printPreview(); }, this);
         // The parents read without the character talking over them or covering the window;
-        // it comes back with the main window unless the learner had hidden it.
+        // it comes back with the main window unless the learner had hidden it, before it
+        // announces a practice.
         m_character.stopAll();
         m_character.hide();
+        m_characterAway = true;
+        connect(m_progress, &frmProgress::practiseRequested, this, [this] {
+            bringCharacterBack();
+            m_testSet->practiseMostMissed();
+        });
         connect(m_progress, &frmProgress::closed, this, [this] {
-            if (!m_state->mnuShowNivraVisible())
-                m_character.show();
+            bringCharacterBack();
             show();
             raise();
             activateWindow();
@@ -691,6 +696,14 @@ void Form1::showProgress()
         QApplication::restoreOverrideCursor();
     }
     m_progress->showOnScreen();
+}
+
+void Form1::bringCharacterBack()
+{
+    if (!std::exchange(m_characterAway, false))
+        return;
+    if (!m_state->mnuShowNivraVisible())
+        m_character.show();
 }
 
 frmProgress *Form1::progressWindow() const

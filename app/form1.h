@@ -157,6 +157,8 @@ private:
     void tickTime();
     void exitProgram();
     void showAbout();
+    // The character stepped away for the progress window; it comes back once.
+    void bringCharacterBack();
     void reportStoreFailure(const QString &message);
     QString picture(const QString &file) const;
 
@@ -180,6 +182,7 @@ private:
     QPointer<frmAgent> m_agentChoice;
     QPointer<frmSpeaks> m_speaks;
     QPointer<frmProgress> m_progress;
+    bool m_characterAway = false;
     DocumentPrinting *m_documents = nullptr;
     QPointer<frmSelctLibrary> m_library;
     QPointer<frmEdit> m_editor;

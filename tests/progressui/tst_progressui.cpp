@@ -1,6 +1,7 @@
 // The parents' progress window: the grids, the chart and the list from a report, "Practise
 // these", the printed report (real PDF output), and its way in from the main window's menus.
 #include "database.h"
+#include "datasource.h"
 #include "factgrid.h"
 #include "form1.h"
 #include "frmprint.h"
@@ -10,6 +11,7 @@
 #include "progressdocument.h"
 #include "random.h"
 #include "sound.h"
+#include "tutorstate.h"
 #include "tutortrace.h"
 
 #include <QAccessible>
@@ -113,13 +115,16 @@ struct MainFixture
     std::unique_ptr<test::CharacterTrace> trace;
     std::unique_ptr<Form1> form;
 
-    MainFixture()
+    // history: SQL run on the copy before the window opens.
+    explicit MainFixture(const QString &history = QString())
     {
         clock.setTimeOfDay(QTime(9, 30));
         QString error;
         db = Database::open(app.dbPath(), random, &error);
         if (db)
             db->exec(u"UPDATE Table1 SET Name = 'Sam'"_s);
+        if (db && !history.isEmpty() && !db->exec(history.arg(clock.now().toSecsSinceEpoch())))
+            qWarning("%s", qPrintable(db->lastError()));
         trace = std::make_unique<test::CharacterTrace>(clock);
         form = std::make_unique<Form1>(
             Form1Services{app.path(), *db, random, clock, dialogs, sound, trace->service});
@@ -144,6 +149,7 @@ private Q_SLOTS:
     void printedReport();
     void showProgressFromOptions_data();
     void showProgressFromOptions();
+    void practiseFromTheMainWindow();
 };
 
 void tst_progressui::cells_data()
@@ -382,6 +388,41 @@ void tst_progressui::showProgressFromOptions()
     QTRY_VERIFY(window.isNull());
     QVERIFY(!f.form->progressWindow());
     QCOMPARE(f.trace->requests, QStringList{u"show"_s});
+}
+
+// Twelve multiplication facts missed once each, today: "Practise these" makes the ten the report
+// names the main window's test, and the character, back, announces it.
+void tst_progressui::practiseFromTheMainWindow()
+{
+    MainFixture f(u"INSERT INTO Attempts (problem, library, type, num1, num2, answer, right,"
+                  " asked_at, seconds) SELECT id, week, type, num1, num2, '0', 0, %1 - id, 3"
+                  " FROM Table2 WHERE week = 'Multiplication' ORDER BY id LIMIT 12"_s);
+    QVERIFY(f.db);
+    f.form->mnuProgress->trigger();
+    QPointer<frmProgress> window = f.form->progressWindow();
+    QVERIFY(window);
+    QCOMPARE(window->lstMostMissed->count(), 10);
+    QSet<QString> named;
+    for (const FactStats &fact : window->report().mostMissed)
+        named << fact.type + u' ' + fact.num1Text + u' ' + fact.num2Text;
+    QCOMPARE(named.size(), 10);
+
+    f.trace->requests.clear();
+    QTest::mouseClick(window->cmdPractise, Qt::LeftButton);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(f.form->state().get(TutorState::lblChapter), u"Practice: Most Missed"_s);
+    QCOMPARE(f.form->lblChapter->text(), u"Practice: Most Missed"_s);
+    DataSource &set = f.form->Data2();
+    QCOMPARE(set.rowCount(), 10);
+    QSet<QString> practised;
+    for (set.moveFirst(); !set.atEnd(); set.moveNext())
+        practised << set.value(u"type"_s) + u' ' + set.value(u"num1"_s) + u' ' +
+                         set.value(u"num2"_s);
+    QCOMPARE(practised, named);
+    // Back before it speaks, once.
+    QCOMPARE(f.trace->requests.count(u"show"_s), 1);
+    QVERIFY(f.trace->requests.indexOf(u"show"_s) < f.trace->requests.indexOf(u"stopAll"_s));
+    QVERIFY(f.trace->lastSpoken().contains(u"practise the problems you missed most"));
 }
 
 QTEST_MAIN(tst_progressui)
