@@ -5,10 +5,10 @@
 #include "progressdocument.h"
 #include "scorechart.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -65,8 +65,11 @@ protected:
             }
         }
         best = qMax(best, FactGrid::MinimumSide);
+        // Room left beside grids that the height limits is shared out on both sides.
+        const int used = bestColumns * best + (bestColumns - 1) * Gap;
+        const int left = qMax(0, (width() - used) / 2);
         for (int i = 0; i < n; ++i) {
-            const int x = (i % bestColumns) * (best + Gap);
+            const int x = left + (i % bestColumns) * (best + Gap);
             const int y = (i / bestColumns) * (best + TitleHeight + Gap);
             m_parts[i].first->setGeometry(x, y, best, TitleHeight);
             m_parts[i].second->setGeometry(x, y + TitleHeight, best, best);
@@ -239,11 +242,14 @@ void frmProgress::print()
 {
     if (!m_preview)
         return;
+    // The pictures take a moment to draw.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     PreviewWindow &preview = m_preview();
     preview.setTxtShow(QStringLiteral("Progress"));
     composeProgressDocument(preview.surface(), m_report, m_learnerName, m_today);
     preview.setTitle(progressDocumentTitle(m_learnerName));
     preview.showPreview();
+    QApplication::restoreOverrideCursor();
 }
 
 void frmProgress::closeEvent(QCloseEvent *event)
