@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -87,8 +88,11 @@ public:
     {
         QAccessible::State s;
         s.readOnly = true;
+        s.focusable = true;
         if (!m_grid || !m_grid->isVisible())
             s.invisible = true;
+        else if (m_grid->hasFocus() && m_grid->currentCell() == m_index)
+            s.focused = true;
         return s;
     }
 
@@ -130,6 +134,10 @@ public:
             if (QAccessible::accessibleInterface(it.value()) == child)
                 return it.key();
         return -1;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        return grid()->hasFocus() ? child(grid()->currentCell()) : nullptr;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
@@ -219,6 +227,69 @@ FactGrid::FactGrid(const ProgressReport &report, int typeIndex, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void FactGrid::setCurrentCell(int index)
+{
+    index = qBound(0, index, Cells - 1);
+    if (index == m_current)
+        return;
+    m_current = index;
+    update();
+    if (hasFocus())
+        announceCurrent();
+}
+
+void FactGrid::announceCurrent()
+{
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(m_current);
+    QAccessible::updateAccessibility(&focus);
+    const int a = m_current / Side, b = m_current % Side;
+    const QRect r = cellRect(a, b);
+    QToolTip::showText(mapToGlobal(r.bottomRight()), factToolTip(fact(a, b)), this, r);
+}
+
+void FactGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int row = m_current / Side, column = m_current % Side;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setCurrentCell(row * Side + qMax(0, column - 1));
+        break;
+    case Qt::Key_Right:
+        setCurrentCell(row * Side + qMin(Side - 1, column + 1));
+        break;
+    case Qt::Key_Up:
+        setCurrentCell(qMax(0, row - 1) * Side + column);
+        break;
+    case Qt::Key_Down:
+        setCurrentCell(qMin(Side - 1, row + 1) * Side + column);
+        break;
+    case Qt::Key_Home:
+        setCurrentCell(row * Side);
+        break;
+    case Qt::Key_End:
+        setCurrentCell(row * Side + Side - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void FactGrid::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    announceCurrent();
+}
+
+void FactGrid::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    QToolTip::hideText();
+    update();
 }
 
 const FactStats &FactGrid::fact(int num1, int num2) const
@@ -305,6 +376,15 @@ void FactGrid::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paint(painter, rect(), m_report, m_typeIndex);
+    if (hasFocus()) {
+        QPen ring(palette::grape);
+        ring.setWidth(3);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawRoundedRect(
+            QRectF(cellRect(m_current / Side, m_current % Side)).adjusted(1, 1, -1, -1), 4, 4);
+    }
 }
 
 MasteryLegend::MasteryLegend(QWidget *parent) : QWidget(parent)

@@ -33,6 +33,10 @@ public:
     // The square of a fact in widget coordinates, and the fact under a point (-1 when none).
     QRect cellRect(int num1, int num2) const;
     int cellIndexAt(QPoint pos) const;
+    // The square the keyboard stands on (row-major index, 0 until moved); the arrow keys, Home
+    // and End move it, and assistive technology follows it.
+    int currentCell() const { return m_current; }
+    void setCurrentCell(int index);
 
     // Draws the grid into area (headers included): the window and the printed page share it.
     static void paint(QPainter &painter, const QRectF &area, const ProgressReport &report,
@@ -46,10 +50,16 @@ public:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void announceCurrent();
+
     const ProgressReport &m_report;
     int m_typeIndex;
+    int m_current = 0;
 };
 
 // The four colours with their letters and names, in one row.

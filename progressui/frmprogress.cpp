@@ -123,6 +123,18 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
         "the pointer on a square for its details."));
     explain->setWordWrap(true);
     side->addWidget(explain);
+    if (!m_report.otherFacts.isEmpty()) {
+        const auto n = m_report.otherFacts.size();
+        lblOtherFacts = new QLabel(
+            n == 1 ? QStringLiteral("1 more fact was asked that has no square here; the chart and "
+                                    "the list count it too.")
+                   : QStringLiteral("%1 more facts were asked that have no square here; the chart "
+                                    "and the list count them too.")
+                         .arg(n));
+        lblOtherFacts->setObjectName(QStringLiteral("lblOtherFacts"));
+        lblOtherFacts->setWordWrap(true);
+        side->addWidget(lblOtherFacts);
+    }
     side->addSpacing(6);
     side->addWidget(heading(QStringLiteral("Right on the first try, per day"), 17));
     if (m_report.days.isEmpty()) {

@@ -41,6 +41,8 @@ public:
     std::array<FactGrid *, 4> grids{};
     QChartView *chtScore = nullptr;
     QLabel *lblNoDays = nullptr;
+    // Facts asked beyond the grids (operands past 12, other problem types), when there are any.
+    QLabel *lblOtherFacts = nullptr;
     // Why the history could not be read, when it could not.
     QLabel *lblError = nullptr;
     QListWidget *lstMostMissed = nullptr;

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void cells_data();
     void cells();
     void listAndChart();
+    void keyboard();
     void emptyReport();
     void practiseThese();
     void printedReport_data();
@@ -220,8 +221,14 @@ void tst_progressui::cells()
 // The facts missed most in order, the legend's letters, and the chart's one point per day.
 void tst_progressui::listAndChart()
 {
-    const ProgressReport report = sampleReport();
+    ProgressReport report = sampleReport();
+    FactStats beyond = report.mostMissed.first();
+    beyond.num1Text = u"13"_s;
+    report.otherFacts << beyond;
     frmProgress window(report, u"Sam"_s, QDate(2026, 12, 18), {});
+    QVERIFY(window.lblOtherFacts);
+    QVERIFY(window.lblOtherFacts->text().startsWith(u"1 more fact was asked"_s));
+    QVERIFY(!frmProgress(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {}).lblOtherFacts);
     QCOMPARE(window.windowTitle(), u"Progress"_s);
     QCOMPARE(window.lstMostMissed->count(), 10);
     QCOMPARE(window.lstMostMissed->item(0)->text(), u"6 \u00d7 7: right 0 of 4"_s);
@@ -246,6 +253,37 @@ void tst_progressui::listAndChart()
     QCOMPARE(line->count(), 3);
     QCOMPARE(line->at(0).y(), 40.0);
     QCOMPARE(line->at(2).y(), 87.5);
+}
+
+// The arrow keys walk the squares; assistive technology and the tooltip follow.
+void tst_progressui::keyboard()
+{
+    frmProgress window(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {});
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    FactGrid *grid = window.grids[2];
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    QCOMPARE(grid->currentCell(), 0);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Left);
+    QCOMPARE(grid->currentCell(), 6 * 13 + 7);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    QAccessibleInterface *focused = table->focusChild();
+    QVERIFY(focused);
+    QCOMPARE(focused->text(QAccessible::Name), grid->fact(6, 7).accessibleName());
+    QVERIFY(focused->state().focused);
+    QTRY_COMPARE(QToolTip::text(), factToolTip(grid->fact(6, 7)));
+    QTest::keyClick(grid, Qt::Key_End);
+    QCOMPARE(grid->currentCell(), 6 * 13 + 12);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentCell(), 12 * 13 + 12);
+    QToolTip::hideText();
 }
 
 // A learner with no answers yet: every square is "not asked", nothing to practise, no chart;
