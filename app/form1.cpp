@@ -3,12 +3,13 @@
 #include "clock.h"
 #include "database.h"
 #include "dialogs.h"
+#include "documentprinting.h"
 #include "form1widgets.h"
 #include "frmabout.h"
 #include "frmagent.h"
-#include "documentprinting.h"
-#include "frmprint.h"
 #include "frmedit.h"
+#include "frmprint.h"
+#include "frmprogress.h"
 #include "frmselctlibrary.h"
 #include "frmspeaks.h"
 #include "frmtest.h"
@@ -366,6 +367,15 @@ void Form1::buildMenus()
     mnuThisTest = action(options, "mnuThisTest", "Review Problems Missed In This Test");
     options->addSeparator();
     mnuFriend = action(options, "mnuFriend", "Change Friend's Name");
+    options->addSeparator();
+    mnuProgress = action(options, "mnuProgress", "Show Progress");
+    // A small flat button in the menu bar's corner, far from the island and the digit pad.
+    cmdProgress = new QPushButton(QStringLiteral("Progress"));
+    cmdProgress->setObjectName(QStringLiteral("cmdProgress"));
+    cmdProgress->setToolTip(QStringLiteral("For parents: what your child knows and keeps missing"));
+    cmdProgress->setFocusPolicy(Qt::NoFocus);
+    cmdProgress->setFlat(true);
+    menuBar()->setCornerWidget(cmdProgress, Qt::TopRightCorner);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -397,6 +407,8 @@ void Form1::buildMenus()
     connect(mnuFriend, &QAction::triggered, this, [this] { m_commands->renameLearner(false); });
     connect(mnuContents, &QAction::triggered, this, [this] { m_help.ShowHelpContents(); });
     connect(mnuAbout, &QAction::triggered, this, &Form1::showAbout);
+    connect(mnuProgress, &QAction::triggered, this, &Form1::showProgress);
+    connect(cmdProgress, &QPushButton::clicked, this, &Form1::showProgress);
 }
 
 void Form1::load()
@@ -657,8 +669,56 @@ frmSpeaks *Form1::storyWindow() const
     return m_speaks;
 }
 
+void Form1::showProgress()
+{
+    if (!m_progress) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QDate today = m_services.clock.now().date();
+        m_progress = new frmProgress(
+            readProgressReport(m_services.db, today), m_state->txtName.text(), today,
+            [this]() -> PreviewWindow & { return printPreview(); }, this);
+        // The parents read without the character talking over them or covering the window;
+        // it comes back with the main window unless the learner had hidden it, before it
+        // announces a practice.
+        m_character.stopAll();
+        m_character.hide();
+        m_characterAway = true;
+        connect(m_progress, &frmProgress::practiseRequested, this, [this] {
+            bringCharacterBack();
+            m_testSet->practiseMostMissed();
+        });
+        connect(m_progress, &frmProgress::closed, this, [this] {
+            bringCharacterBack();
+            show();
+            raise();
+            activateWindow();
+        });
+        QApplication::restoreOverrideCursor();
+    }
+    m_progress->showOnScreen();
+}
+
+void Form1::bringCharacterBack()
+{
+    if (!std::exchange(m_characterAway, false))
+        return;
+    if (!m_state->mnuShowNivraVisible())
+        m_character.show();
+}
+
+frmProgress *Form1::progressWindow() const
+{
+    return m_progress;
+}
+
 void Form1::showOpener(PreviewOpener opener)
 {
+    if (opener == PreviewOpener::Progress && m_progress) {
+        m_progress->show();
+        m_progress->raise();
+        m_progress->activateWindow();
+        return;
+    }
     if (opener == PreviewOpener::Speaks && m_speaks) {
         m_speaks->showOnScreen();
         return;

@@ -42,6 +42,7 @@ class frmEdit;
 class frmTest;
 class frmAgent;
 class frmSpeaks;
+class frmProgress;
 class DocumentPrinting;
 
 // What the main window is given to work with.
@@ -104,6 +105,9 @@ public:
     // "Open Nivra Speaks Window": the story window over this one; null while closed.
     void showStoryWindow();
     frmSpeaks *storyWindow() const;
+    // "Show Progress": the parents' progress window, one at a time; null while closed.
+    void showProgress();
+    frmProgress *progressWindow() const;
 
     // The loaders, one per character; the genie's is bert.
     void bert();
@@ -128,6 +132,9 @@ public:
         *mnuSide2, *mnuSpeaks, *mnuTest, *mnuEnd, *mnuSelectLibrary, *mnuEditList,
         *mnuChangeNivra, *mnuHide, *mnuShowNivra, *mnuThisTest, *mnuFriend, *mnuContents,
         *mnuAbout;
+    QAction *mnuProgress;
+    // The parents' way to the progress window beside the menus, away from the child's controls.
+    QPushButton *cmdProgress;
     QTimer Timer1, Timer2;
 
 protected:
@@ -150,6 +157,8 @@ private:
     void tickTime();
     void exitProgram();
     void showAbout();
+    // The character stepped away for the progress window; it comes back once.
+    void bringCharacterBack();
     void reportStoreFailure(const QString &message);
     QString picture(const QString &file) const;
 
@@ -172,6 +181,8 @@ private:
     QPointer<frmTest> m_bigTest;
     QPointer<frmAgent> m_agentChoice;
     QPointer<frmSpeaks> m_speaks;
+    QPointer<frmProgress> m_progress;
+    bool m_characterAway = false;
     DocumentPrinting *m_documents = nullptr;
     QPointer<frmSelctLibrary> m_library;
     QPointer<frmEdit> m_editor;

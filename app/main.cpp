@@ -8,6 +8,7 @@
 #include "form1widgets.h"
 #include "maincommands.h"
 #include "printerpage.h"
+#include "progresscommand.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
 #include "random.h"
@@ -56,6 +57,7 @@ constexpr char Usage[] =
     "usage: nivra-math [--app-dir DIR] [--trace FILE] [--character-demo NAME]\n"
     "       nivra-math --print DOCUMENT [--library NAME] [--count N] "
     "--pdf OUT.pdf [--app-dir DIR]\n"
+    "       nivra-math --progress-csv OUT.csv [--app-dir DIR]\n"
     "       nivra-math --help | --version\n";
 constexpr char Help[] =
     "\n"
@@ -72,6 +74,8 @@ constexpr char Help[] =
     "  --library NAME         with --print: only the problems of the library NAME\n"
     "  --count N              with --print: N problems drawn at random\n"
     "  --pdf OUT.pdf          with --print: the file to write\n"
+    "  --progress-csv OUT.csv write the progress report (every fact asked, how often it was\n"
+    "                         right, the typical time) as a CSV file, with no window\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
@@ -107,6 +111,24 @@ int printWithoutWindow(int argc, char **argv)
     return nivra::runPrintCommand(command, nivra::currentPrinterPageSize(), random, clock);
 }
 
+// --progress-csv: the progress report as a CSV file, with no window.
+int progressCsvWithoutWindow(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The learner's own database, as the tutor keeps it; --app-dir names another.
+    const nivra::AppFolders folders =
+        nivra::appFolders(QCoreApplication::applicationDirPath(), {}, nivra::userDataHome());
+    QString message;
+    if (!nivra::prepareUserDatabase(folders, &message)) {
+        std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
+        return 1;
+    }
+    const int status = nivra::runProgressCsvCommand(app.arguments(), folders.dataDir, &message);
+    if (status != 0)
+        std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,6 +150,8 @@ int main(int argc, char **argv)
     }
     if (nivra::isPrintCommand(arguments))
         return printWithoutWindow(argc, argv);
+    if (arguments.contains(QStringLiteral("--progress-csv")))
+        return progressCsvWithoutWindow(argc, argv);
 
     // Characters are placed at screen positions, which Wayland does not let a program do.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&

@@ -42,6 +42,13 @@ void PrintDocument::paintPage(QPainter &painter, int page, qreal scale) const
     int fontTwips = -1;
     bool bold = false;
     for (const PrintItem &item : m_pages.at(page).items) {
+        if (!item.picture.isNull()) {
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(item.rect), item.picture);
+            painter.restore();
+            continue;
+        }
         if (item.fontTwips != fontTwips || item.bold != bold) {
             fontTwips = item.fontTwips;
             bold = item.bold;
@@ -61,6 +68,7 @@ QString PrintDocument::checkLimits() const
         return QStringLiteral("it has more than %1 pages").arg(MaxPages);
     qint64 items = 0;
     qint64 textBytes = 0;
+    int pictures = 0;
     for (const PrintPage &p : m_pages) {
         if (p.items.size() > MaxItemsPerPage)
             return QStringLiteral("a page has more than %1 lines").arg(MaxItemsPerPage);
@@ -70,6 +78,12 @@ QString PrintDocument::checkLimits() const
             if (bytes > MaxTextBytes)
                 return QStringLiteral("a line is longer than %1 bytes").arg(MaxTextBytes);
             textBytes += bytes;
+            if (!item.picture.isNull()) {
+                if (++pictures > MaxPictures)
+                    return QStringLiteral("it has more than %1 pictures").arg(MaxPictures);
+                if (item.picture.width() > MaxPictureSide || item.picture.height() > MaxPictureSide)
+                    return QStringLiteral("a picture is larger than %1 pixels").arg(MaxPictureSide);
+            }
             const QString fault = checkItem(item);
             if (!fault.isEmpty())
                 return fault;

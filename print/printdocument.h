@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -11,7 +12,8 @@ class QPainter;
 namespace nivra {
 
 // One laid-out line of text on a page: where it stands (twips from the page's top-left
-// corner), how far below its top the baseline lies, and its font.
+// corner), how far below its top the baseline lies, and its font. An item with a picture is
+// that picture drawn into its rectangle instead (a chart, a coloured grid).
 struct PrintItem
 {
     QString text;
@@ -20,6 +22,7 @@ struct PrintItem
     // Font size in twips (twentieths of a point), the unit the layout measures in.
     int fontTwips = 240;
     bool bold = false;
+    QImage picture;
 
     friend bool operator==(const PrintItem &, const PrintItem &) = default;
 };
@@ -47,6 +50,10 @@ public:
     static constexpr int MaxPageTwips = 144000;
     static constexpr int MinFontTwips = 20;
     static constexpr int MaxFontTwips = 8000;
+    // A picture is at most this many pixels on a side and this many bytes saved.
+    static constexpr int MaxPictureSide = 8192;
+    static constexpr int MaxPictureBytes = 32 * 1024 * 1024;
+    static constexpr int MaxPictures = 64;
 
     PrintDocument() = default;
     explicit PrintDocument(QSize pageTwips) : m_pageSize(pageTwips) {}

@@ -6,21 +6,25 @@ namespace nivra {
 
 class PrintSurface;
 
-// The windows that open the preview; its hidden txtShow names one ("Main", "Test", "Speaks").
+// The windows that open the preview; its hidden txtShow names one ("Main", "Test", "Speaks",
+// "Progress").
 enum class PreviewOpener
 {
     Main,
     Test,
-    Speaks
+    Speaks,
+    Progress
 };
 
-// Any name but "Test" and "Speaks", the window's design value included, means the main window.
+// Any other name, the window's design value included, means the main window.
 inline PreviewOpener previewOpenerNamed(const QString &txtShow)
 {
     if (txtShow == u"Test")
         return PreviewOpener::Test;
     if (txtShow == u"Speaks")
         return PreviewOpener::Speaks;
+    if (txtShow == u"Progress")
+        return PreviewOpener::Progress;
     return PreviewOpener::Main;
 }
 

@@ -134,6 +134,25 @@ void PrintSurface::addText(const QString &text)
     }
 }
 
+void PrintSurface::addPicture(const QImage &picture, int width, int height)
+{
+    ensurePage();
+    if (!m_pending.isEmpty())
+        flushParagraph();
+    const int w = qBound(1, width, m_doc.pageSize().width());
+    const int h = qBound(1, height, m_doc.pageSize().height());
+    const int left = m_nextX.value_or(Margin + m_indentLeft);
+    m_nextX.reset();
+    if (m_y + h > bodyBottom() && (m_pageHasBody || m_y > bodyTop()))
+        newPage();
+    PrintItem item;
+    item.rect = QRect(left, m_y, w, h);
+    item.picture = picture.convertToFormat(QImage::Format_ARGB32);
+    m_doc.lastPage().items.append(std::move(item));
+    m_y += h;
+    m_pageHasBody = true;
+}
+
 void PrintSurface::setAlignment(int code)
 {
     m_alignment = (code == Right || code == Centre) ? code : Left;

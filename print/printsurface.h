@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QImage;
 class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
@@ -55,6 +56,9 @@ public:
     void addParagraph(const QString &text);
     // Text that does not end the paragraph; a form feed (code 12) starts a new page.
     void addText(const QString &text);
+    // A picture drawn into width x height twips at the current point (the pending place, or
+    // the left margin), on a new page when it does not fit; the current point moves below it.
+    void addPicture(const QImage &picture, int width, int height);
     // 1 right-aligned, 2 centred, anything else left-aligned.
     void setAlignment(int code);
     int alignment() const { return m_alignment; }

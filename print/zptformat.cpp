@@ -1,5 +1,8 @@
 #include "zptformat.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -13,6 +16,33 @@ constexpr qsizetype MagicSize = sizeof(Magic) - 1;
 // x, y, width, height, ascent, font size, flags, text length.
 constexpr qsizetype ItemFixedBytes = 5 * 4 + 2 + 1 + 4;
 constexpr quint8 BoldFlag = 0x01;
+// The item is a picture: its PNG bytes follow the (empty) text, after their length.
+constexpr quint8 PictureFlag = 0x02;
+
+QByteArray png(const QImage &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.write(picture);
+    return bytes;
+}
+
+// The picture, or a null image when the bytes are not a PNG of a size the document allows;
+// the size is read from the header before anything is decoded.
+QImage fromPng(QByteArrayView bytes)
+{
+    QByteArray data = bytes.toByteArray();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > PrintDocument::MaxPictureSide ||
+        size.height() > PrintDocument::MaxPictureSide)
+        return {};
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
+}
 
 class Writer
 {
@@ -92,10 +122,16 @@ QByteArray write(const PrintDocument &document)
             w.put<qint32>(item.rect.height());
             w.put<qint32>(item.ascent);
             w.put<quint16>(quint16(item.fontTwips));
-            w.put<quint8>(item.bold ? BoldFlag : 0);
+            const bool picture = !item.picture.isNull();
+            w.put<quint8>(quint8((item.bold ? BoldFlag : 0) | (picture ? PictureFlag : 0)));
             const QByteArray text = item.text.toUtf8();
             w.put<quint32>(quint32(text.size()));
             out.append(text);
+            if (picture) {
+                const QByteArray bytes = png(item.picture);
+                w.put<quint32>(quint32(bytes.size()));
+                out.append(bytes);
+            }
         }
     }
     return out;
@@ -133,6 +169,8 @@ std::optional<PrintDocument> read(QByteArrayView data, QString *error)
     PrintDocument doc(QSize{int(width), int(height)});
     qint64 totalItems = 0;
     qint64 totalText = 0;
+    int pictures = 0;
+    const quint8 knownFlags = version >= 2 ? (BoldFlag | PictureFlag) : BoldFlag;
     // A leading byte-order mark is text like any other and must survive a save.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
@@ -159,7 +197,7 @@ std::optional<PrintDocument> read(QByteArrayView data, QString *error)
             if (!r.get(x) || !r.get(y) || !r.get(w) || !r.get(h) || !r.get(ascent) ||
                 !r.get(fontTwips) || !r.get(flags) || !r.get(textBytes))
                 return refuse(error, truncated());
-            if (flags & ~BoldFlag)
+            if (flags & ~knownFlags)
                 return refuse(error, QStringLiteral("The file is damaged: a line has unknown "
                                                     "settings."));
             if (textBytes > quint32(PrintDocument::MaxTextBytes))
@@ -183,6 +221,22 @@ std::optional<PrintDocument> read(QByteArrayView data, QString *error)
             item.ascent = ascent;
             item.fontTwips = fontTwips;
             item.bold = flags & BoldFlag;
+            if (flags & PictureFlag) {
+                quint32 pictureBytes = 0;
+                QByteArrayView bytes;
+                if (!r.get(pictureBytes))
+                    return refuse(error, truncated());
+                if (pictureBytes > quint32(PrintDocument::MaxPictureBytes) ||
+                    ++pictures > PrintDocument::MaxPictures)
+                    return refuse(error, QStringLiteral("The file is damaged: a picture is too "
+                                                        "large."));
+                if (!r.bytes(qsizetype(pictureBytes), bytes))
+                    return refuse(error, truncated());
+                item.picture = fromPng(bytes);
+                if (item.picture.isNull())
+                    return refuse(error, QStringLiteral("The file is damaged: a picture cannot "
+                                                        "be read."));
+            }
             page.items.append(std::move(item));
         }
     }

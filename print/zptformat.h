@@ -10,8 +10,8 @@
 namespace nivra::zpt {
 
 // Saved documents: a magic header, a format version, the page size, then every page's lines
-// with their places and fonts, little-endian throughout.
-inline constexpr quint32 Version = 1;
+// with their places and fonts, little-endian throughout. Format 2 adds pictures, kept as PNG.
+inline constexpr quint32 Version = 2;
 // Larger files are refused before they are read.
 inline constexpr qint64 MaxFileBytes = 512ll * 1024 * 1024;
 

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "migration.h"
 #include "random.h"
 
 #include <QFile>
@@ -218,6 +219,10 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     }
     if (writing == Writing::Required && !db->m_readOnlyReason.isEmpty())
         return fail(db->m_readOnlyReason);
+    // Older files gain what this program records; newer ones are refused untouched. A file that
+    // cannot be written stays at its version: nothing can be recorded in it anyway.
+    if (QString why; !migrateSchema(*db, db->m_readOnlyReason.isEmpty(), &why))
+        return fail(why);
     // Keep the pages of a large library in memory and read them without copying.
     db->exec(QStringLiteral("PRAGMA cache_size=-16384"));
     db->exec(QStringLiteral("PRAGMA mmap_size=268435456"));

@@ -61,6 +61,13 @@ Query Query::libraryProblems(const QString &library)
     return q;
 }
 
+Query Query::mostMissed(int count)
+{
+    Query q(Form::MostMissed);
+    q.m_count = count;
+    return q;
+}
+
 QString Query::name() const
 {
     switch (m_form) {
@@ -90,6 +97,8 @@ QString Query::name() const
         return QStringLiteral("LibraryLookup");
     case Form::LibraryProblems:
         return QStringLiteral("LibraryProblems");
+    case Form::MostMissed:
+        return QStringLiteral("MostMissed");
     }
     return {};
 }

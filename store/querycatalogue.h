@@ -10,7 +10,8 @@ namespace nivra {
 class Query
 {
 public:
-    enum class Form {
+    enum class Form
+    {
         ProfileSource,
         StartupSet,
         WholeProblemTable,
@@ -24,10 +25,16 @@ public:
         LibraryList,
         LibraryLookup,
         LibraryProblems,
+        MostMissed,
     };
 
     // The three column orders of the shuffled whole set.
-    enum class Columns { Selection, RestoreA, RestoreB };
+    enum class Columns
+    {
+        Selection,
+        RestoreA,
+        RestoreB
+    };
 
     static Query profileSource() { return Query(Form::ProfileSource); }
     static Query startupSet() { return Query(Form::StartupSet); }
@@ -43,6 +50,10 @@ public:
     static Query libraryList() { return Query(Form::LibraryList); }
     static Query libraryLookup(const QString &library);
     static Query libraryProblems(const QString &library);
+    // One problem for each of the facts missed most at the first attempt (the same type, num1
+    // and num2), most misses first and then the latest miss, shuffled: the latest missed
+    // problem of the fact, or another of the same fact where that one was deleted.
+    static Query mostMissed(int count = 10);
 
     Form form() const { return m_form; }
     QString name() const;

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the program need, when missing.
 set -eu
 PACKAGES="cmake g++ make pkg-config
-qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libqt6svg6
+qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libqt6svg6 qt6-charts-dev libqt6opengl6-dev
 libsqlite3-dev sqlite3
 libespeak-ng-dev espeak-ng-data
 fonts-liberation2 fonts-dejavu-core

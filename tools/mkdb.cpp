@@ -1,4 +1,7 @@
-// Builds the shipped problem database from its readable source.
+// Builds the shipped problem database from its readable source: the first schema and the
+// content, then every later schema step, so that the program finds it current.
+#include "database.h"
+#include "random.h"
 #include "seed.h"
 
 #include <QCoreApplication>
@@ -24,8 +27,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: mkdb SCHEMA.sql CONTENT.txt OUT.mdb\n");
         return 2;
     }
+    // Made beside the target and moved into place whole.
+    const QString out = args.at(3);
+    const QString part = out + QStringLiteral(".part");
     QString error;
-    if (!nivra::writeFreshDatabase(args.at(3), readText(args.at(1)), readText(args.at(2)), &error)) {
+    bool ok = nivra::writeFreshDatabase(part, readText(args.at(1)), readText(args.at(2)), &error);
+    if (ok) {
+        // Opening brings the schema up to date.
+        nivra::Random random(1);
+        ok = nivra::Database::open(part, random, &error) != nullptr;
+    }
+    if (ok) {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(out + QLatin1String(suffix));
+        ok = QFile::rename(part, out);
+        if (!ok)
+            error = QStringLiteral("cannot rename %1 to %2").arg(part, out);
+    }
+    if (!ok) {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(part + QLatin1String(suffix));
         std::fprintf(stderr, "mkdb: %s\n", qPrintable(error));
         return 1;
     }

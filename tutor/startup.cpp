@@ -90,7 +90,8 @@ InfoRequest infoRequest(const QStringList &arguments)
                                        QStringLiteral("--print"),
                                        QStringLiteral("--library"),
                                        QStringLiteral("--count"),
-                                       QStringLiteral("--pdf")};
+                                       QStringLiteral("--pdf"),
+                                       QStringLiteral("--progress-csv")};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
         if (arg == QLatin1String("--help"))

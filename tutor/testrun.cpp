@@ -1,6 +1,8 @@
 #include "testrun.h"
 
+#include "attemptlog.h"
 #include "clock.h"
+#include "database.h"
 #include "random.h"
 #include "sound.h"
 #include "tutorstate.h"
@@ -304,8 +306,40 @@ void TestRun::startTest()
     showProblem();
     m_character.play(QStringLiteral("Read"));
     askProblem();
+    noteAsked();
     focusAnswer();
     m_state.set(F::txtReview, QStringLiteral("txtReview"));
+}
+
+void TestRun::noteAsked()
+{
+    m_askedId = m_state.data2().value(QStringLiteral("id"));
+    m_askedAt = m_clock.now();
+    m_askedMs = m_clock.elapsedMs();
+}
+
+// The first attempt joins the history with the store of the outcome it belongs to.
+void TestRun::recordFirstAttempt(bool right, bool gaveUp)
+{
+    DataSource &set = m_state.data2();
+    bool ok = false;
+    const qint64 problem = set.value(QStringLiteral("id")).toLongLong(&ok);
+    if (set.atEnd() || !ok)
+        return;
+    FirstAttempt attempt;
+    attempt.problem = problem;
+    attempt.answer = m_state.get(F::txtSpell);
+    attempt.right = right;
+    attempt.gaveUp = gaveUp;
+    // A set changed under a running test leaves no asking time for the problem now current.
+    const bool timed = m_askedId == set.value(QStringLiteral("id")) && m_askedAt.isValid();
+    attempt.askedAt = (timed ? m_askedAt : m_clock.now()).toSecsSinceEpoch();
+    if (timed)
+        attempt.seconds = double(qMax<qint64>(0, m_clock.elapsedMs() - m_askedMs)) / 1000.0;
+    if (!stageFirstAttempt(set.database(), attempt))
+        Q_EMIT storeFailed(QStringLiteral("The answer could not be added to the progress "
+                                          "history: %1.")
+                               .arg(set.database().lastError()));
 }
 
 void TestRun::countAttempt(bool right)
@@ -334,6 +368,7 @@ void TestRun::checkAnswer()
     const bool right = m_state.get(F::txtSpell) == m_state.txtWord.text();
     if (m_state.get(F::txtIGiveUp) != u"Yes" && m_state.get(F::txtPass) != u"Wrong") {
         countAttempt(right);
+        recordFirstAttempt(right, false);
         m_state.txtSnoop.setText(QStringLiteral("Yes"));
         m_state.txtElephant.setText(QStringLiteral("Yes"));
     }
@@ -381,6 +416,7 @@ void TestRun::checkAnswer()
         m_state.set(F::txtSpell, QString());
         askProblem();
         showProblem();
+        noteAsked();
     } else {
         endOfTest();
     }
@@ -414,7 +450,10 @@ void TestRun::giveUp()
         return;
     }
     if (m_state.get(F::txtPass) != u"Wrong") {
-        countAttempt(m_state.get(F::txtSpell) == m_state.txtWord.text());
+        // Counted as the counters count it: right only with the answer already typed.
+        const bool right = m_state.get(F::txtSpell) == m_state.txtWord.text();
+        countAttempt(right);
+        recordFirstAttempt(right, true);
         if (m_state.get(F::txtScore).isEmpty())
             m_state.set(F::txtScore, QStringLiteral("0"));
     }

@@ -3,6 +3,7 @@
 #include "characterservice.h"
 #include "replies.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -140,6 +141,8 @@ private:
     void showProblem();
     void takeSpokenWord();
     void countAttempt(bool right);
+    void noteAsked();
+    void recordFirstAttempt(bool right, bool gaveUp);
     void endOfTest();
     void setFeedback(Feedback feedback, const QString &caption);
     void focusAnswer();
@@ -154,6 +157,10 @@ private:
     Replies m_replies;
     DigitPad m_pad;
     Feedback m_feedback = Feedback::None;
+    // The problem last asked, and when: the first answer's time is measured from here.
+    QString m_askedId;
+    QDateTime m_askedAt;
+    qint64 m_askedMs = 0;
 };
 
 } // namespace nivra

@@ -117,6 +117,33 @@ void TestSetCommands::reviewMissed()
     m_run.startTest();
 }
 
+const QString &TestSetCommands::practiceMostMissed()
+{
+    static const QString caption = QStringLiteral("Practice: Most Missed");
+    return caption;
+}
+
+bool TestSetCommands::practiseMostMissed()
+{
+    m_character.stopAll();
+    m_state.restFxlabWord();
+    const QString name = literalSpeech(m_state.txtName.text());
+    m_random.seedFromClock(m_clock);
+    if (!requery(Query::mostMissed()))
+        return false;
+    if (m_state.data2().atEnd()) {
+        m_character.speak(u"Wow, " + name +
+                          u" you have not missed a single math problem yet. Every problem is "
+                          u"back in your test. Press the Start Test To Continue");
+        resetToAll(Query::Columns::Selection);
+        return false;
+    }
+    m_state.set(F::lblChapter, practiceMostMissed());
+    m_character.speak(u"Let us practise the problems you missed most, " + name +
+                      u". Press the Start Test cloud when you are ready.");
+    return true;
+}
+
 void TestSetCommands::selectLibrary()
 {
     m_character.stopAll();

@@ -44,6 +44,13 @@ public:
     // "Take The Big Test".
     void takeBigTest();
 
+    // lblChapter of a practice of the facts missed most.
+    static const QString &practiceMostMissed();
+    // "Practise these" of the progress report: the test becomes one problem for each of the
+    // ten facts missed most at the first attempt, shuffled, ready for Start Test. With nothing
+    // missed yet every problem comes back; false then, and when the set cannot be read.
+    bool practiseMostMissed();
+
 Q_SIGNALS:
     void openLibrarySelection();
     void openBigTest();

@@ -1,4 +1,6 @@
--- The problem database. Plain tables that the sqlite3 tool can open and change.
+-- The problem database as first shipped (version 1). Plain tables that the sqlite3 tool can
+-- open and change. Later versions add to it through the migration steps of store/migration.cpp,
+-- which tools/mkdb also runs, so the database ships current.
 PRAGMA user_version = 1;
 
 -- The learner's profile: exactly one row.

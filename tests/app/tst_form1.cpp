@@ -593,7 +593,7 @@ void TestForm1::menus()
             u"&Library|mnuSelectLibrary=Select Library|-|mnuEditList=Edit Math Problem Libraries"_s,
             u"&Options|mnuChangeNivra=Change Nivra's Appearance|-|mnuHide=Hide Nivra|"
             "mnuShowNivra=Show Nivra|-|mnuThisTest=Review Problems Missed In This Test|-|"
-            "mnuFriend=Change Friend's Name"_s,
+            "mnuFriend=Change Friend's Name|-|mnuProgress=Show Progress"_s,
             u"&Help|mnuContents=Contents|-|mnuAbout=About"_s}));
     QCOMPARE(f.form->mnuSide1->text(), u"Print Side One Of Flashcards"_s);
     QCOMPARE(f.form->mnuSide2->text(), u"Print Side Two Of Flash Cards"_s);

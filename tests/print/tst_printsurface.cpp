@@ -425,6 +425,15 @@ void TestPrintSurface::saveLoadRoundTrip_data()
     QTest::addColumn<PrintDocument>("doc");
     QTest::newRow("answers and a card") << sampleDocument();
     QTest::newRow("one empty page") << composed([](PrintSurface &) {});
+    QTest::newRow("picture between lines") << composed([](PrintSurface &s) {
+        QImage chart(40, 20, QImage::Format_ARGB32);
+        chart.fill(QColor(0x7D, 0x5B, 0xA6));
+        chart.setPixelColor(3, 4, Qt::transparent);
+        s.addParagraph(QStringLiteral("Above"));
+        s.setPosition(2000, 3000);
+        s.addPicture(chart, 4000, 2000);
+        s.addParagraph(QStringLiteral("Below"));
+    });
     QTest::newRow("story with breaks") << composed([](PrintSurface &s) {
         s.setAlignment(1);
         s.setHeader(QStringLiteral(" A Story Written By Zoë"));
@@ -482,7 +491,7 @@ void TestPrintSurface::badFilesRefused_data()
     QTest::newRow("cut last byte") << good.chopped(1) << QStringLiteral("ends too early");
     QTest::newRow("trailing data") << good + "x" << QStringLiteral("after the end");
     QTest::newRow("newer version")
-        << head + le32(2) + letter + le32(0) << QStringLiteral("newer version");
+        << head + le32(3) + letter + le32(0) << QStringLiteral("newer version");
     QTest::newRow("version zero") << head + le32(0) + letter + le32(0)
                                   << QStringLiteral("newer version");
     QTest::newRow("page size zero")
@@ -520,6 +529,20 @@ void TestPrintSurface::badFilesRefused_data()
     negative.replace(8, 4, le32(0xffffffff));
     QTest::newRow("negative width") << head + le32(1) + letter + le32(1) + le32(1) + negative
                                     << QStringLiteral("outside the page");
+    QByteArray picture = item;
+    picture[22] = '\x02';
+    QTest::newRow("picture in format 1")
+        << head + le32(1) + letter + le32(1) + le32(1) + picture + le32(4) + QByteArray("abcd")
+        << QStringLiteral("unknown settings");
+    QTest::newRow("damaged picture")
+        << head + le32(2) + letter + le32(1) + le32(1) + picture + le32(4) + QByteArray("abcd")
+        << QStringLiteral("picture cannot be read");
+    QTest::newRow("huge picture") << head + le32(2) + letter + le32(1) + le32(1) + picture +
+                                         le32(0x7fffffff)
+                                  << QStringLiteral("picture is too large");
+    QTest::newRow("picture cut short")
+        << head + le32(2) + letter + le32(1) + le32(1) + picture + le32(100) + QByteArray("abcd")
+        << QStringLiteral("ends too early");
     // The hand-made line itself is valid: only the faults above are refused.
     QTest::newRow("control: valid")
         << head + le32(1) + letter + le32(1) + le32(1) + item << QString();

@@ -1,0 +1,385 @@
+#include "progressreport.h"
+
+#include "database.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSaveFile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace nivra {
+
+namespace {
+
+struct Operation
+{
+    QLatin1StringView code;
+    QLatin1StringView title;
+    QLatin1StringView word;
+};
+
+// In the order of the menus and of the core libraries.
+constexpr Operation kOperations[] = {
+    {QLatin1StringView("add"), QLatin1StringView("Addition"), QLatin1StringView("plus")},
+    {QLatin1StringView("sub"), QLatin1StringView("Subtraction"), QLatin1StringView("minus")},
+    {QLatin1StringView("time"), QLatin1StringView("Multiplication"), QLatin1StringView("times")},
+    {QLatin1StringView("div"), QLatin1StringView("Division"), QLatin1StringView("divided by")},
+};
+constexpr int kTypes = int(std::size(kOperations));
+constexpr int kSide = ProgressReport::kSide;
+
+const Operation *operation(const QString &type)
+{
+    for (const Operation &op : kOperations) {
+        if (type == op.code)
+            return &op;
+    }
+    return nullptr;
+}
+
+int typeIndex(const char *text, int length)
+{
+    for (int i = 0; i < kTypes; ++i) {
+        const QLatin1StringView code = kOperations[i].code;
+        if (length == code.size() && std::equal(text, text + length, code.data()))
+            return i;
+    }
+    return -1;
+}
+
+// 0-12 written as the editor writes it, else -1: "07" and " 7" are other facts than "7".
+int gridOperand(const char *text, int length)
+{
+    if (length == 1 && text[0] >= '0' && text[0] <= '9')
+        return text[0] - '0';
+    if (length == 2 && text[0] == '1' && text[1] >= '0' && text[1] <= '2')
+        return 10 + (text[1] - '0');
+    return -1;
+}
+
+// Mastery from the last (up to three) first attempts: bit 0 the latest, set when right.
+Mastery masteryOfLast(unsigned bits, int count)
+{
+    if (count <= 0)
+        return Mastery::NotAsked;
+    int right = 0;
+    for (int i = 0; i < count; ++i)
+        right += (bits >> i) & 1;
+    if (right == count)
+        return Mastery::Known;
+    return 2 * right < count ? Mastery::Missed : Mastery::Mixed;
+}
+
+// What one pass gathers for a fact.
+struct Tally
+{
+    int asked = 0;
+    int right = 0;
+    qint64 lastMissed = 0;
+    unsigned last = 0; // the last three outcomes, bit 0 the latest
+    int lastCount = 0;
+    std::vector<double> seconds;
+
+    void add(bool isRight, qint64 id, bool timed, double secs)
+    {
+        ++asked;
+        if (isRight)
+            ++right;
+        else
+            lastMissed = id;
+        last = ((last << 1) | (isRight ? 1u : 0u)) & 7u;
+        lastCount = std::min(lastCount + 1, 3);
+        if (timed)
+            seconds.push_back(secs);
+    }
+
+    double median()
+    {
+        if (seconds.empty())
+            return 0;
+        const size_t mid = seconds.size() / 2;
+        std::nth_element(seconds.begin(), seconds.begin() + ptrdiff_t(mid), seconds.end());
+        const double upper = seconds[mid];
+        if (seconds.size() % 2)
+            return upper;
+        const double lower = *std::max_element(seconds.begin(), seconds.begin() + ptrdiff_t(mid));
+        return (lower + upper) / 2;
+    }
+
+    void fill(FactStats &fact)
+    {
+        fact.asked = asked;
+        fact.right = right;
+        fact.lastMissed = lastMissed;
+        fact.mastery = masteryOfLast(last, lastCount);
+        fact.typicalSeconds = median();
+    }
+};
+
+QString columnText(sqlite3_stmt *stmt, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                             sqlite3_column_bytes(stmt, column));
+}
+
+bool hasHistory(Database &db)
+{
+    Statement table(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                       "name = 'Attempts'"));
+    return table.ok() && table.step();
+}
+
+} // namespace
+
+Mastery masteryOf(const QList<bool> &firstAttemptsRight)
+{
+    unsigned bits = 0;
+    int count = 0;
+    for (bool right : firstAttemptsRight) {
+        bits = ((bits << 1) | (right ? 1u : 0u)) & 7u;
+        count = std::min(count + 1, 3);
+    }
+    return masteryOfLast(bits, count);
+}
+
+QChar masteryLetter(Mastery mastery)
+{
+    switch (mastery) {
+    case Mastery::NotAsked:
+        return u'-';
+    case Mastery::Missed:
+        return u'M';
+    case Mastery::Mixed:
+        return u'S';
+    case Mastery::Known:
+        return u'K';
+    }
+    return u'-';
+}
+
+QString masteryName(Mastery mastery)
+{
+    switch (mastery) {
+    case Mastery::NotAsked:
+        break;
+    case Mastery::Missed:
+        return QStringLiteral("Missed");
+    case Mastery::Mixed:
+        return QStringLiteral("Mixed");
+    case Mastery::Known:
+        return QStringLiteral("Known");
+    }
+    return QStringLiteral("Not asked");
+}
+
+QString operationTitle(const QString &type)
+{
+    const Operation *op = operation(type);
+    return op ? QString(op->title) : type;
+}
+
+QString operationWord(const QString &type)
+{
+    const Operation *op = operation(type);
+    return op ? QString(op->word) : type;
+}
+
+QString FactStats::accessibleName() const
+{
+    const QString problem = num1Text + u' ' + operationWord(type) + u' ' + num2Text;
+    if (asked == 0)
+        return problem + QStringLiteral(": not asked yet");
+    return problem + QStringLiteral(": right %1 of %2").arg(right).arg(asked);
+}
+
+ProgressReport readProgressReport(Database &db, QDate today, int weeks)
+{
+    ProgressReport report;
+    QStringList typeNames;
+    for (const Operation &op : kOperations)
+        typeNames << QString(op.code);
+    report.types = typeNames;
+    QStringList numerals;
+    for (int n = 0; n < kSide; ++n)
+        numerals << QString::number(n);
+    report.facts.reserve(kTypes * kSide * kSide);
+    for (int t = 0; t < kTypes; ++t) {
+        for (int a = 0; a < kSide; ++a) {
+            for (int b = 0; b < kSide; ++b) {
+                FactStats fact;
+                fact.type = typeNames.at(t);
+                fact.num1 = a;
+                fact.num2 = b;
+                fact.num1Text = numerals.at(a);
+                fact.num2Text = numerals.at(b);
+                report.facts.append(fact);
+            }
+        }
+    }
+    if (!hasHistory(db))
+        return report;
+
+    // Local midnights of the days shown: an attempt's day is found among them by its time.
+    const int dayCount = std::max(0, weeks * 7);
+    const QDate firstDay = today.addDays(1 - dayCount);
+    std::vector<qint64> midnights(size_t(dayCount) + 1);
+    for (int d = 0; d <= dayCount; ++d)
+        midnights[size_t(d)] = QDateTime(firstDay.addDays(d), QTime(0, 0)).toSecsSinceEpoch();
+    std::vector<DayScore> days;
+    days.resize(size_t(dayCount));
+
+    std::vector<Tally> grid(size_t(kTypes * kSide * kSide));
+    std::vector<Tally> other;
+    QHash<QByteArray, int> otherIndex;
+
+    Statement read(db, QStringLiteral("SELECT id, type, num1, num2, right, asked_at, seconds "
+                                      "FROM Attempts ORDER BY id"));
+    if (!read.ok()) {
+        report.error = db.lastError();
+        return report;
+    }
+    sqlite3_stmt *stmt = read.get();
+    QByteArray key;
+    while (read.step()) {
+        ++report.attempts;
+        const qint64 id = sqlite3_column_int64(stmt, 0);
+        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        const int typeLength = sqlite3_column_bytes(stmt, 1);
+        const auto *num1 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
+        const int num1Length = sqlite3_column_bytes(stmt, 2);
+        const auto *num2 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3));
+        const int num2Length = sqlite3_column_bytes(stmt, 3);
+        const bool right = sqlite3_column_int(stmt, 4) != 0;
+        const qint64 askedAt = sqlite3_column_int64(stmt, 5);
+        const bool timed = sqlite3_column_type(stmt, 6) != SQLITE_NULL;
+        const double seconds = timed ? sqlite3_column_double(stmt, 6) : 0.0;
+
+        const int t = typeIndex(type, typeLength);
+        const int a = gridOperand(num1, num1Length);
+        const int b = gridOperand(num2, num2Length);
+        if (t >= 0 && a >= 0 && b >= 0) {
+            grid[size_t((t * kSide + a) * kSide + b)].add(right, id, timed, seconds);
+        } else {
+            // Unit separators keep "1" "23" apart from "12" "3".
+            key.clear();
+            key.append(type, typeLength).append('\x1f').append(num1, num1Length);
+            key.append('\x1f').append(num2, num2Length);
+            auto found = otherIndex.constFind(key);
+            if (found == otherIndex.constEnd()) {
+                found = otherIndex.insert(key, int(other.size()));
+                other.emplace_back();
+                FactStats fact;
+                fact.type = t >= 0 ? typeNames.at(t) : columnText(stmt, 1);
+                fact.num1 = a >= 0 ? a : QString::fromUtf8(num1, num1Length).toInt();
+                fact.num2 = b >= 0 ? b : QString::fromUtf8(num2, num2Length).toInt();
+                fact.num1Text = a >= 0 ? numerals.at(a) : columnText(stmt, 2);
+                fact.num2Text = b >= 0 ? numerals.at(b) : columnText(stmt, 3);
+                report.otherFacts.append(fact);
+            }
+            other[size_t(found.value())].add(right, id, timed, seconds);
+        }
+
+        if (askedAt >= midnights.front() && askedAt < midnights.back()) {
+            const auto next = std::upper_bound(midnights.begin(), midnights.end(), askedAt);
+            DayScore &day = days[size_t(next - midnights.begin() - 1)];
+            ++day.asked;
+            if (right)
+                ++day.right;
+        }
+    }
+    if (read.failed()) {
+        report.error = db.errorText();
+        return report;
+    }
+
+    std::vector<const FactStats *> missed;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        FactStats &fact = report.facts[qsizetype(i)];
+        grid[i].fill(fact);
+        if (fact.missed() > 0)
+            missed.push_back(&fact);
+    }
+    for (size_t i = 0; i < other.size(); ++i) {
+        FactStats &fact = report.otherFacts[qsizetype(i)];
+        other[i].fill(fact);
+        if (fact.missed() > 0)
+            missed.push_back(&fact);
+    }
+    const size_t top = std::min(missed.size(), size_t(ProgressReport::kMostMissed));
+    std::partial_sort(missed.begin(), missed.begin() + ptrdiff_t(top), missed.end(),
+                      [](const FactStats *x, const FactStats *y) {
+                          if (x->missed() != y->missed())
+                              return x->missed() > y->missed();
+                          return x->lastMissed > y->lastMissed;
+                      });
+    for (size_t i = 0; i < top; ++i)
+        report.mostMissed.append(*missed[i]);
+
+    for (int d = 0; d < dayCount; ++d) {
+        DayScore &day = days[size_t(d)];
+        if (day.asked == 0)
+            continue;
+        day.day = firstDay.addDays(d);
+        report.days.append(day);
+    }
+    return report;
+}
+
+namespace {
+
+// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString csvRow(const QStringList &fields)
+{
+    QStringList out;
+    for (const QString &field : fields)
+        out << csvField(field);
+    return out.join(u',') + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+bool writeProgressCsv(const ProgressReport &report, const QString &path, QString *error)
+{
+    QString text = csvRow({QStringLiteral("Operation"), QStringLiteral("First number"),
+                           QStringLiteral("Second number"), QStringLiteral("Times asked"),
+                           QStringLiteral("Right"), QStringLiteral("Share right (%)"),
+                           QStringLiteral("Typical seconds"), QStringLiteral("Mastery")});
+    auto add = [&](const FactStats &fact) {
+        if (fact.asked == 0)
+            return;
+        text += csvRow({operationTitle(fact.type), fact.num1Text, fact.num2Text,
+                        QString::number(fact.asked), QString::number(fact.right),
+                        QString::number(qRound(100.0 * fact.right / fact.asked)),
+                        QString::number(fact.typicalSeconds, 'f', 1), masteryName(fact.mastery)});
+    };
+    for (const FactStats &fact : report.facts)
+        add(fact);
+    for (const FactStats &fact : report.otherFacts)
+        add(fact);
+
+    // The file appears whole or not at all.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("The progress report could not be written to %1: %2.")
+                         .arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace nivra

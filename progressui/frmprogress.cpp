@@ -1,0 +1,279 @@
+#include "frmprogress.h"
+
+#include "factgrid.h"
+#include "palette.h"
+#include "progressdocument.h"
+#include "scorechart.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nivra {
+
+namespace {
+
+QLabel *heading(const QString &text, int pixels)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("font-weight: bold; font-size: %1px;").arg(pixels));
+    return label;
+}
+
+// The four grids with their names, as large as the room allows: two by two, or in one row or
+// one column when that makes the squares larger.
+class GridPanel : public QWidget
+{
+public:
+    static constexpr int Gap = 14;
+    static constexpr int TitleHeight = 24;
+
+    void add(QLabel *title, FactGrid *grid)
+    {
+        title->setParent(this);
+        grid->setParent(this);
+        m_parts.append({title, grid});
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int side = FactGrid::MinimumSide;
+        return QSize(2 * side + Gap, 2 * (side + TitleHeight) + Gap);
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int n = int(m_parts.size());
+        if (n == 0)
+            return;
+        int best = 0, bestColumns = 1;
+        for (int columns : {1, 2, 4}) {
+            const int rows = (n + columns - 1) / columns;
+            const int side = qMin((width() - (columns - 1) * Gap) / columns,
+                                  (height() - rows * TitleHeight - (rows - 1) * Gap) / rows);
+            if (side > best) {
+                best = side;
+                bestColumns = columns;
+            }
+        }
+        best = qMax(best, FactGrid::MinimumSide);
+        // Room left beside grids that the height limits is shared out on both sides.
+        const int used = bestColumns * best + (bestColumns - 1) * Gap;
+        const int left = qMax(0, (width() - used) / 2);
+        for (int i = 0; i < n; ++i) {
+            const int x = left + (i % bestColumns) * (best + Gap);
+            const int y = (i / bestColumns) * (best + TitleHeight + Gap);
+            m_parts[i].first->setGeometry(x, y, best, TitleHeight);
+            m_parts[i].second->setGeometry(x, y + TitleHeight, best, best);
+        }
+    }
+
+private:
+    QList<std::pair<QLabel *, FactGrid *>> m_parts;
+};
+
+} // namespace
+
+frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDate today,
+                         PreviewProvider preview, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_report(std::move(report)), m_learnerName(learnerName),
+      m_today(today), m_preview(std::move(preview))
+{
+    setObjectName(QStringLiteral("frmProgress"));
+    setWindowTitle(QStringLiteral("Progress"));
+    setAccessibleName(QStringLiteral("Progress"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet(QStringLiteral(
+        "#frmProgress, #progressContent { background: #F4F8FC; }"
+        " QLabel { color: #2B2140; font-size: 15px; }"
+        " QPushButton { color: #2B2140; background: #FFFFFF; border: 2px solid #2B2140;"
+        " border-radius: 8px; padding: 6px 16px; font-size: 15px; font-weight: bold; }"
+        " QPushButton:hover { background: #D6E9F8; }"
+        " QPushButton:disabled { color: #9A93A8; border-color: #9A93A8; }"
+        " QListWidget { color: #2B2140; background: #FFFFFF; border: 1px solid #D6E9F8;"
+        " border-radius: 6px; font-size: 15px; }"));
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("progressContent"));
+    auto *columns = new QHBoxLayout(content);
+    columns->setContentsMargins(12, 8, 12, 8);
+    columns->setSpacing(16);
+
+    auto *panel = new GridPanel;
+    for (int t = 0; t < int(grids.size()) && t < int(m_report.types.size()); ++t) {
+        grids[size_t(t)] = new FactGrid(m_report, t);
+        panel->add(heading(operationTitle(m_report.types.at(t)), 17), grids[size_t(t)]);
+    }
+    columns->addWidget(panel, 3);
+
+    // Beside them: what the colours mean, the score per day, the facts missed most.
+    auto *side = new QVBoxLayout;
+    side->setSpacing(6);
+    side->addWidget(new MasteryLegend);
+    auto *explain = new QLabel(QStringLiteral(
+        "Each square is one fact: the row is the first number, the column the second. Rest "
+        "the pointer on a square for its details."));
+    explain->setWordWrap(true);
+    side->addWidget(explain);
+    if (!m_report.otherFacts.isEmpty()) {
+        const auto n = m_report.otherFacts.size();
+        lblOtherFacts = new QLabel(
+            n == 1 ? QStringLiteral("1 more fact was asked that has no square here; the chart and "
+                                    "the list count it too.")
+                   : QStringLiteral("%1 more facts were asked that have no square here; the chart "
+                                    "and the list count them too.")
+                         .arg(n));
+        lblOtherFacts->setObjectName(QStringLiteral("lblOtherFacts"));
+        lblOtherFacts->setWordWrap(true);
+        side->addWidget(lblOtherFacts);
+    }
+    side->addSpacing(6);
+    side->addWidget(heading(QStringLiteral("Right on the first try, per day"), 17));
+    if (m_report.days.isEmpty()) {
+        lblNoDays = new QLabel(QStringLiteral("No answers yet."));
+        lblNoDays->setObjectName(QStringLiteral("lblNoDays"));
+        side->addWidget(lblNoDays);
+    } else {
+        chtScore = new QChartView(makeScoreChart(m_report));
+        chtScore->setObjectName(QStringLiteral("chtScore"));
+        chtScore->setAccessibleName(QStringLiteral("Right on the first try, per day"));
+        chtScore->setRenderHint(QPainter::Antialiasing);
+        chtScore->setMinimumHeight(170);
+        chtScore->setMaximumHeight(300);
+        chtScore->setStyleSheet(QStringLiteral("background: transparent;"));
+        side->addWidget(chtScore, 1);
+    }
+    side->addSpacing(6);
+    side->addWidget(heading(QStringLiteral("Missed most"), 17));
+    lstMostMissed = new QListWidget;
+    lstMostMissed->setObjectName(QStringLiteral("lstMostMissed"));
+    lstMostMissed->setAccessibleName(QStringLiteral("Missed most"));
+    lstMostMissed->setSelectionMode(QAbstractItemView::NoSelection);
+    lstMostMissed->setFocusPolicy(Qt::TabFocus);
+    for (const FactStats &fact : m_report.mostMissed) {
+        auto *item = new QListWidgetItem(mostMissedLine(fact), lstMostMissed);
+        item->setToolTip(factToolTip(fact));
+        item->setData(Qt::AccessibleTextRole, fact.accessibleName());
+    }
+    if (m_report.mostMissed.isEmpty())
+        new QListWidgetItem(QStringLiteral("Nothing missed yet."), lstMostMissed);
+    const int rows = qMax(1, int(m_report.mostMissed.size()));
+    // The style sheet's 15 px rows, with their spacing, and the frame.
+    QFont rowFont = lstMostMissed->font();
+    rowFont.setPixelSize(15);
+    lstMostMissed->setFixedHeight(rows * (QFontMetrics(rowFont).height() + 2) + 10);
+    lstMostMissed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    side->addWidget(lstMostMissed);
+    cmdPractise = new QPushButton(QStringLiteral("P&ractise these"));
+    cmdPractise->setObjectName(QStringLiteral("cmdPractise"));
+    cmdPractise->setToolTip(QStringLiteral("Makes these facts the next test"));
+    cmdPractise->setEnabled(!m_report.mostMissed.isEmpty());
+    side->addWidget(cmdPractise, 0, Qt::AlignLeft);
+    side->addStretch();
+    auto *sideColumn = new QWidget;
+    sideColumn->setLayout(side);
+    side->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setMaximumWidth(560);
+    columns->addWidget(sideColumn, 2);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("progressScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+
+    auto *title = heading(u"How " + learnerName + u" is doing", 22);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    cmdPrint = new QPushButton(QStringLiteral("&Print"));
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setToolTip(QStringLiteral("Prints this report"));
+    cmdClose = new QPushButton(QStringLiteral("&Close"));
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setToolTip(QStringLiteral("Returns to Nivra Math"));
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(16, 0, 16, 12);
+    buttons->addStretch();
+    buttons->addWidget(cmdPrint);
+    buttons->addWidget(cmdClose);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 12, 0, 0);
+    root->setSpacing(4);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(16, 0, 16, 0);
+    titleRow->addWidget(title);
+    root->addLayout(titleRow);
+    if (!m_report.error.isEmpty()) {
+        lblError = new QLabel(m_report.error);
+        lblError->setObjectName(QStringLiteral("lblError"));
+        lblError->setWordWrap(true);
+        lblError->setStyleSheet(QStringLiteral("color: #2B2140; background: #FFD9D5;"
+                                               " border-radius: 6px; padding: 6px;"));
+        auto *errorRow = new QHBoxLayout;
+        errorRow->setContentsMargins(16, 0, 16, 0);
+        errorRow->addWidget(lblError);
+        root->addLayout(errorRow);
+    }
+    root->addWidget(scroll, 1);
+    root->addLayout(buttons);
+
+    connect(cmdPractise, &QPushButton::clicked, this, &frmProgress::practise);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmProgress::print);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmProgress::showOnScreen()
+{
+    const QScreen *screen =
+        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 600);
+    // The window manager's frame is known once the window is shown; until then a title bar's
+    // worth is kept free, so the buttons at the bottom stay on the screen.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (!isVisible() || frame.isEmpty())
+        frame = frame.expandedTo(QSize(8, 40));
+    const QSize size(qMin(room.width() - frame.width(), 1440),
+                     qMin(room.height() - frame.height(), 940));
+    resize(size);
+    move(room.center() -
+         QPoint((size.width() + frame.width()) / 2, (size.height() + frame.height()) / 2));
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmProgress::print()
+{
+    if (!m_preview)
+        return;
+    // The pictures take a moment to draw.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PreviewWindow &preview = m_preview();
+    preview.setTxtShow(QStringLiteral("Progress"));
+    composeProgressDocument(preview.surface(), m_report, m_learnerName, m_today);
+    preview.setTitle(progressDocumentTitle(m_learnerName));
+    preview.showPreview();
+    QApplication::restoreOverrideCursor();
+}
+
+void frmProgress::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    Q_EMIT closed();
+}
+
+void frmProgress::practise()
+{
+    Q_EMIT practiseRequested();
+    close();
+}
+
+} // namespace nivra

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "printpreview.h"
+#include "progressreport.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QChartView;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace nivra {
+
+class FactGrid;
+
+// The parents' window: per operation which facts the child knows and which it keeps missing,
+// the score per day, and the ten facts missed most, which "Practise these" turns into the
+// next test. It prints the same report and deletes itself when closed.
+class frmProgress : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using PreviewProvider = std::function<PreviewWindow &()>;
+
+    frmProgress(ProgressReport report, const QString &learnerName, QDate today,
+                PreviewProvider preview, QWidget *parent = nullptr);
+
+    const ProgressReport &report() const { return m_report; }
+    // Shown at a size that fits the screen it opens on.
+    void showOnScreen();
+
+    // Print: the report on the preview's surface, then the preview.
+    void print();
+
+    std::array<FactGrid *, 4> grids{};
+    QChartView *chtScore = nullptr;
+    QLabel *lblNoDays = nullptr;
+    // Facts asked beyond the grids (operands past 12, other problem types), when there are any.
+    QLabel *lblOtherFacts = nullptr;
+    // Why the history could not be read, when it could not.
+    QLabel *lblError = nullptr;
+    QListWidget *lstMostMissed = nullptr;
+    QPushButton *cmdPractise = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdClose = nullptr;
+
+Q_SIGNALS:
+    // "Practise these": the main window makes the facts missed most its test; this window
+    // closes right after.
+    void practiseRequested();
+    // The window was closed (Close, "Practise these" or its frame); it deletes itself next.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void practise();
+
+    ProgressReport m_report;
+    QString m_learnerName;
+    QDate m_today;
+    PreviewProvider m_preview;
+};
+
+} // namespace nivra

@@ -1,0 +1,659 @@
+// The progress history and report on real files: the migration of a database as first shipped
+// and the refusal of a newer one, first attempts recorded by the real test run, mastery from
+// attempt histories, the report's grid, days and facts missed most, and the CSV read back.
+#include "attemptlog.h"
+#include "database.h"
+#include "datasource.h"
+#include "migration.h"
+#include "progresscommand.h"
+#include "progressreport.h"
+#include "random.h"
+#include "seed.h"
+#include "sound.h"
+#include "startup.h"
+#include "testrun.h"
+#include "testsetcommands.h"
+#include "tutorstate.h"
+#include "tutortrace.h"
+
+#include "../tutor/tutorfixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+#include <sqlite3.h>
+
+using namespace nivra;
+using namespace Qt::StringLiterals;
+using F = TutorState::Field;
+
+namespace {
+
+QString sourceFile(const QString &name)
+{
+    return QStringLiteral(NIVRA_SOURCE_DIR "/") + name;
+}
+
+QString readSource(const QString &name)
+{
+    QFile f(sourceFile(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A database exactly as the first version shipped it: the base schema and content.
+bool writeVersionOne(const QString &path, QString *error)
+{
+    return writeFreshDatabase(path, readSource(u"assets/db/schema.sql"_s),
+                              readSource(u"assets/db/content.txt"_s), error);
+}
+
+bool rawExec(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                              nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// The three original tables as stored: their definitions and every row.
+QString originalTables(const QString &path)
+{
+    return test::storedValue(
+        path, u"SELECT (SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE"
+              " tbl_name IN ('Table1', 'Table2', 'Table3') ORDER BY name)) || '/' ||"
+              " (SELECT group_concat(Name || Agent) FROM Table1) || '/' ||"
+              " (SELECT group_concat(id || type || num1 || num2 || answer || ifnull(snoop, '-') ||"
+              " week, ',') FROM Table2) || '/' || (SELECT group_concat(Chapter) FROM Table3)"_s);
+}
+
+// A test run over a copy of the shipped database with the problems given, asked in order.
+struct RunFixture : test::TutorFixture
+{
+    std::unique_ptr<TestRun> run;
+    std::unique_ptr<TestSetCommands> commands;
+    QStringList storeFailures;
+
+    // Problems "code num1 num2 answer", separated by ";"; none keeps the shipped ones.
+    QString open(const QString &problems = {}, const QString &more = {})
+    {
+        QString sql = problems.isEmpty() ? more : u"DELETE FROM Table2;"_s;
+        for (const QString &problem : problems.split(u';', Qt::SkipEmptyParts)) {
+            const QStringList p = problem.simplified().split(u' ');
+            sql += u"INSERT INTO Table2 (type, num1, num2, answer, week) VALUES ('%1', '%2', '%3', "
+                   "'%4', 'Fixture');"_s.arg(p.at(0), p.at(1), p.at(2), p.at(3));
+        }
+        const QString failure = setUp(sql);
+        if (!failure.isEmpty())
+            return failure;
+        if (!data2->requery(Query::wholeProblemTable()))
+            return data2->lastError();
+        run = std::make_unique<TestRun>(*state, trace->handle, random, clock, sound,
+                                        app.filePath(u"pop.wav"_s));
+        QObject::connect(run.get(), &TestRun::storeFailed, run.get(),
+                         [this](const QString &message) { storeFailures << message; });
+        commands = std::make_unique<TestSetCommands>(*state, *run, dialogs, clock, random);
+        commands->setCharacter(trace->handle);
+        QObject::connect(commands.get(), &TestSetCommands::storeFailed, commands.get(),
+                         [this](const QString &message) { storeFailures << message; });
+        return {};
+    }
+
+    // The history as stored in the file: "num1 type num2 answer right/wrong [gave up] secs".
+    QString attempts() const
+    {
+        return test::storedValue(
+            app.dbPath(),
+            u"SELECT ifnull(group_concat(a, '; '), '') FROM (SELECT num1 || ' ' || type || ' ' ||"
+            " num2 || ' ' || quote(answer) || ' ' || CASE right WHEN 1 THEN 'right' ELSE 'wrong'"
+            " END || CASE gave_up WHEN 1 THEN ' gave up' ELSE '' END || ' ' ||"
+            " ifnull(seconds, 'untimed') || ' ' || library AS a FROM Attempts ORDER BY id)"_s);
+    }
+
+    // "start", "wait 2500" (ms), "tell 56", "giveup 5", "giveup".
+    void act(const QString &action)
+    {
+        const QString verb = action.section(u' ', 0, 0);
+        const QString rest = action.section(u' ', 1);
+        if (verb == u"start") {
+            run->startTest();
+        } else if (verb == u"wait") {
+            clock.advance(rest.toLongLong());
+        } else if (verb == u"tell") {
+            run->answerEdited(rest);
+            run->checkAnswer();
+        } else if (verb == u"giveup") {
+            run->answerEdited(rest);
+            run->giveUp();
+        } else {
+            QFAIL(qPrintable(u"unknown action "_s + action));
+        }
+    }
+};
+
+// Attempts written straight into the history: "code num1 num2 R|W seconds daysAgo", ";"
+// between them, recorded in the order given, at 10:00 of the day.
+QString historySql(const QString &attempts, QDate today)
+{
+    QString sql;
+    for (const QString &attempt : attempts.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList a = attempt.simplified().split(u' ');
+        const qint64 at =
+            QDateTime(today.addDays(-a.at(5).toInt()), QTime(10, 0)).toSecsSinceEpoch();
+        sql += u"INSERT INTO Attempts (problem, library, type, num1, num2, answer, right, asked_at,"
+               " seconds) VALUES (ifnull((SELECT min(id) FROM Table2 WHERE type = '%1' AND num1 ="
+               " '%2' AND num2 = '%3'), 0), 'Fixture', '%1', '%2', '%3', '', %4, %5, %6);"_s.arg(
+                   a.at(0), a.at(1), a.at(2), a.at(3) == u"R" ? u"1"_s : u"0"_s,
+                   QString::number(at), a.at(4) == u"-" ? u"NULL"_s : a.at(4));
+    }
+    return sql;
+}
+
+const QDate kToday(2026, 1, 5);
+
+// RFC 4180 fields, rows ended by CRLF.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
+} // namespace
+
+class TestProgress : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void migratesTheShippedDatabase();
+    void refusesANewerDatabase();
+    void attemptsThroughTheTestRun_data();
+    void attemptsThroughTheTestRun();
+    void attemptWaitsForItsOutcome();
+    void mastery_data();
+    void mastery();
+    void report();
+    void reportWithoutHistory();
+    void csvReadBack();
+    void csvUnwritable();
+    void csvCommand_data();
+    void csvCommand();
+    void practiseMostMissed_data();
+    void practiseMostMissed();
+    void practiseWithNothingMissed();
+};
+
+void TestProgress::migratesTheShippedDatabase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"math.mdb"_s);
+    QString error;
+    QVERIFY2(writeVersionOne(path, &error), qPrintable(error));
+    QCOMPARE(test::storedValue(path, u"PRAGMA user_version"_s), u"1"_s);
+    const QString before = originalTables(path);
+    QVERIFY(!before.contains(u"<no row>"));
+
+    Random random(1);
+    {
+        auto db = Database::open(path, random, &error);
+        QVERIFY2(db, qPrintable(error));
+        QCOMPARE(schemaVersion(*db), kSchemaVersion);
+        // Opening again finds nothing to do.
+        QVERIFY2(migrateSchema(*db, true, &error), qPrintable(error));
+    }
+    QCOMPARE(test::storedValue(path, u"PRAGMA user_version"_s), u"2"_s);
+    QCOMPARE(originalTables(path), before);
+    QCOMPARE(test::storedValue(path, u"SELECT count(*) FROM Attempts"_s), u"0"_s);
+    // Plain indexes only: no collation of the program's own.
+    QCOMPARE(test::storedValue(path, u"SELECT count(*) FROM sqlite_master WHERE sql LIKE "
+                                     "'%COLLATE%'"_s),
+             u"0"_s);
+
+    // The sqlite3 tool reads and changes the file as before.
+    const QString tool = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (tool.isEmpty())
+        QSKIP("the sqlite3 tool is not installed");
+    QProcess sqlite;
+    sqlite.start(tool, {path, u"PRAGMA integrity_check; INSERT INTO Attempts (problem, right, "
+                              "asked_at) VALUES (1, 0, 0); SELECT count(*) FROM Attempts;"_s});
+    QVERIFY(sqlite.waitForFinished());
+    QCOMPARE(sqlite.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).simplified(), u"ok 1"_s);
+}
+
+void TestProgress::refusesANewerDatabase()
+{
+    test::TempAppDir app;
+    QVERIFY(app.isValid());
+    QVERIFY(rawExec(app.dbPath(), u"PRAGMA user_version = %1"_s.arg(kSchemaVersion + 1)));
+    const QByteArray before = test::fileBytes(app.dbPath());
+
+    Random random(1);
+    QString error;
+    QVERIFY(!Database::open(app.dbPath(), random, &error));
+    QVERIFY2(error.contains(u"newer Nivra Math"), qPrintable(error));
+    QVERIFY2(error.contains(u"left as it is"), qPrintable(error));
+
+    // At start-up the learner is told in a "Nivra Math" box and the program ends.
+    test::ScriptedDialogs dialogs;
+    QVERIFY(!openProblemStore(app.path(), random, dialogs));
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked.at(0).title, u"Nivra Math"_s);
+    QCOMPARE(dialogs.asked.at(0).text, error);
+    QVERIFY(test::fileBytes(app.dbPath()) == before);
+}
+
+// Each row: the learner's steps on "7 x 8 = 56; 9 + 3 = 12" and the history stored after them.
+void TestProgress::attemptsThroughTheTestRun_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("history");
+
+    QTest::newRow("right") << QStringList{u"start"_s, u"wait 2500"_s, u"tell 56"_s}
+                           << u"7 time 8 '56' right 2.5 Fixture"_s;
+    QTest::newRow("wrong then right: the first try only")
+        << QStringList{u"start"_s,     u"wait 4000"_s, u"tell 54"_s,
+                       u"wait 1000"_s, u"tell 55"_s,   u"tell 56"_s}
+        << u"7 time 8 '54' wrong 4.0 Fixture"_s;
+    QTest::newRow("give up, then the answer told")
+        << QStringList{u"start"_s, u"wait 9000"_s, u"giveup"_s, u"tell 56"_s}
+        << u"7 time 8 '' wrong gave up 9.0 Fixture"_s;
+    QTest::newRow("give up with the right answer typed counts as right")
+        << QStringList{u"start"_s, u"wait 1000"_s, u"giveup 56"_s, u"tell 56"_s}
+        << u"7 time 8 '56' right gave up 1.0 Fixture"_s;
+    QTest::newRow("give up after a wrong try adds nothing")
+        << QStringList{u"start"_s, u"tell 1"_s, u"giveup"_s, u"tell 56"_s}
+        << u"7 time 8 '1' wrong 0.0 Fixture"_s;
+    QTest::newRow("the next problem is timed from its own asking")
+        << QStringList{u"start"_s, u"wait 3000"_s, u"tell 56"_s, u"wait 1500"_s, u"tell 12"_s}
+        << u"7 time 8 '56' right 3.0 Fixture; 9 add 3 '12' right 1.5 Fixture"_s;
+    QTest::newRow("a restarted test records again")
+        << QStringList{u"start"_s,    u"tell 56"_s, u"start"_s,
+                       u"wait 500"_s, u"tell 50"_s, u"tell 56"_s}
+        << u"7 time 8 '56' right 0.0 Fixture; 7 time 8 '50' wrong 0.5 Fixture"_s;
+}
+
+void TestProgress::attemptsThroughTheTestRun()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, history);
+    RunFixture f;
+    NIVRA_OPEN(f, u"time 7 8 56; add 9 3 12"_s);
+    for (const QString &step : steps)
+        f.act(step);
+    QCOMPARE(f.attempts(), history);
+    QCOMPARE(stagedAttempts(*f.db), 0);
+    QVERIFY2(f.storeFailures.isEmpty(), qPrintable(f.storeFailures.join(u'|')));
+    const ProgressReport report = readProgressReport(*f.db, f.clock.now().date());
+    QCOMPARE(report.days.size(), 1);
+    QCOMPARE(report.days.at(0).asked, int(history.count(u"; ")) + 1);
+}
+
+// The attempt reaches the file with its outcome and not before: a store that fails keeps both
+// out, and the store that then succeeds writes both once.
+void TestProgress::attemptWaitsForItsOutcome()
+{
+    RunFixture f;
+    NIVRA_OPEN(f, u"time 7 8 56; add 9 3 12"_s);
+    f.act(u"start"_s);
+    f.act(u"giveup"_s);
+    // The give-up's outcome waits for the cursor to move, and the attempt with it.
+    QCOMPARE(f.attempts(), QString());
+    QCOMPARE(stagedAttempts(*f.db), 1);
+
+    QVERIFY(f.db->exec(
+        u"CREATE TEMP TRIGGER jam BEFORE UPDATE ON main.Table2 BEGIN SELECT RAISE(ABORT, 'disk "
+        "full'); END;"_s));
+    f.act(u"tell 56"_s);
+    QCOMPARE(f.storeFailures.size(), 1);
+    QCOMPARE(f.attempts(), QString());
+    QCOMPARE(
+        test::storedValue(f.app.dbPath(), u"SELECT ifnull(snoop, '-') FROM Table2 ORDER BY id"_s),
+        u"-"_s);
+
+    QVERIFY(f.db->exec(u"DROP TRIGGER temp.jam"_s));
+    f.act(u"tell 56"_s);
+    QCOMPARE(f.attempts(), u"7 time 8 '' wrong gave up 0.0 Fixture"_s);
+    QCOMPARE(test::storedValue(f.app.dbPath(), u"SELECT snoop FROM Table2 ORDER BY id"_s), u"No"_s);
+    QCOMPARE(stagedAttempts(*f.db), 0);
+}
+
+// Histories oldest first, "R" right and "W" wrong: only the last three count.
+void TestProgress::mastery_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<Mastery>("mastery");
+    QTest::addColumn<QString>("letter");
+
+    QTest::newRow("never asked") << u""_s << Mastery::NotAsked << u"-"_s;
+    QTest::newRow("one right") << u"R"_s << Mastery::Known << u"K"_s;
+    QTest::newRow("one wrong") << u"W"_s << Mastery::Missed << u"M"_s;
+    QTest::newRow("one of two") << u"WR"_s << Mastery::Mixed << u"S"_s;
+    QTest::newRow("two wrong") << u"WW"_s << Mastery::Missed << u"M"_s;
+    QTest::newRow("three right") << u"RRR"_s << Mastery::Known << u"K"_s;
+    QTest::newRow("two of three") << u"RWR"_s << Mastery::Mixed << u"S"_s;
+    QTest::newRow("one of three") << u"WWR"_s << Mastery::Missed << u"M"_s;
+    QTest::newRow("three wrong") << u"WWW"_s << Mastery::Missed << u"M"_s;
+    QTest::newRow("old misses forgotten") << u"WWWWRRR"_s << Mastery::Known << u"K"_s;
+    QTest::newRow("old successes forgotten") << u"RRRRWWW"_s << Mastery::Missed << u"M"_s;
+    QTest::newRow("a slip after a long run") << u"RRRRRRW"_s << Mastery::Mixed << u"S"_s;
+}
+
+void TestProgress::mastery()
+{
+    QFETCH(QString, history);
+    QFETCH(Mastery, mastery);
+    QFETCH(QString, letter);
+    QList<bool> attempts;
+    QString sql;
+    for (QChar c : history) {
+        attempts << (c == u'R');
+        sql += u"time 7 8 %1 1 0;"_s.arg(c);
+    }
+    QCOMPARE(masteryOf(attempts), mastery);
+    QCOMPARE(QString(masteryLetter(mastery)), letter);
+
+    // The report reads the same from the history stored.
+    test::TempAppDir app;
+    Random random(1);
+    QString error;
+    auto db = Database::open(app.dbPath(), random, &error);
+    QVERIFY2(db, qPrintable(error));
+    QVERIFY(db->exec(historySql(sql, kToday)));
+    const ProgressReport report = readProgressReport(*db, kToday);
+    QCOMPARE(report.fact(2, 7, 8).mastery, mastery);
+    QCOMPARE(report.fact(2, 7, 8).asked, int(history.size()));
+}
+
+void TestProgress::report()
+{
+    test::TempAppDir app;
+    Random random(1);
+    QString error;
+    auto db = Database::open(app.dbPath(), random, &error);
+    QVERIFY2(db, qPrintable(error));
+    QVERIFY(db->exec(historySql(
+        // Long ago: in the facts, not in the days. Then 6 - 2 missed twice, and 7 x 8 missed
+        // twice later; its typical time is the median of the timed ones.
+        u"add 1 1 W 4 60; sub 6 2 W 1 5; sub 6 2 W 1 4;"
+        " time 7 8 W 9 3; time 7 8 R 3 2; time 7 8 W 5 1; time 7 8 R - 0;"
+        // 12 + 0 and 0 / 1: the grid's corners.
+        " add 12 0 R 2 0; div 0 1 W 1 0;"
+        // Outside the grid: still in the days and the facts missed most.
+        " div 144 12 W 7 0; add 13 1 W 2 0; add 07 1 R 1 0; pow 2 3 W 1 0"_s,
+        kToday)));
+
+    const ProgressReport r = readProgressReport(*db, kToday);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.types, (QStringList{u"add"_s, u"sub"_s, u"time"_s, u"div"_s}));
+    QCOMPARE(r.facts.size(), 4 * 13 * 13);
+    QCOMPARE(r.attempts, 13);
+
+    const FactStats &f78 = r.fact(2, 7, 8);
+    QCOMPARE(f78.type, u"time"_s);
+    QCOMPARE(f78.asked, 4);
+    QCOMPARE(f78.right, 2);
+    QCOMPARE(f78.typicalSeconds, 5.0); // of 9, 3, 5 (one untimed)
+    QCOMPARE(f78.mastery, Mastery::Mixed);
+    QCOMPARE(f78.accessibleName(), u"7 times 8: right 2 of 4"_s);
+    QCOMPARE(r.fact(0, 12, 0).mastery, Mastery::Known);
+    QCOMPARE(r.fact(3, 0, 1).mastery, Mastery::Missed);
+    QCOMPARE(r.fact(1, 6, 2).typicalSeconds, 1.0);
+    QCOMPARE(r.fact(0, 1, 2).mastery, Mastery::NotAsked);
+    QCOMPARE(r.fact(0, 1, 2).accessibleName(), u"1 plus 2: not asked yet"_s);
+
+    QStringList other;
+    for (const FactStats &fact : r.otherFacts)
+        other << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
+    QCOMPARE(other, (QStringList{u"144 div 12"_s, u"13 add 1"_s, u"07 add 1"_s, u"2 pow 3"_s}));
+
+    // Two misses each: the latest miss first; then one miss each, the latest first.
+    QStringList missed;
+    for (const FactStats &fact : r.mostMissed)
+        missed << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
+    QCOMPARE(missed, (QStringList{u"7 time 8"_s, u"6 sub 2"_s, u"2 pow 3"_s, u"13 add 1"_s,
+                                  u"144 div 12"_s, u"0 div 1"_s, u"1 add 1"_s}));
+
+    QStringList days;
+    for (const DayScore &day : r.days)
+        days << u"%1 %2/%3"_s.arg(day.day.toString(Qt::ISODate)).arg(day.right).arg(day.asked);
+    QCOMPARE(days, (QStringList{u"2025-12-31 0/1"_s, u"2026-01-01 0/1"_s, u"2026-01-02 0/1"_s,
+                                u"2026-01-03 1/1"_s, u"2026-01-04 0/1"_s, u"2026-01-05 3/7"_s}));
+    // One week back from yesterday: seven days, yesterday the last.
+    const ProgressReport week = readProgressReport(*db, kToday.addDays(-1), 1);
+    QCOMPARE(week.days.size(), 5);
+    QCOMPARE(week.days.last().day, kToday.addDays(-1));
+}
+
+void TestProgress::reportWithoutHistory()
+{
+    // A database the history could not be added to (a read-only one as first shipped) reads
+    // as nothing asked.
+    test::TempAppDir app;
+    Random random(1);
+    QString error;
+    auto db = Database::open(app.dbPath(), random, &error);
+    QVERIFY2(db, qPrintable(error));
+    QVERIFY(db->exec(u"DROP TABLE Attempts"_s));
+    const ProgressReport r = readProgressReport(*db, kToday);
+    QVERIFY(r.error.isEmpty());
+    QCOMPARE(r.facts.size(), 4 * 13 * 13);
+    QCOMPARE(r.attempts, 0);
+    QVERIFY(r.mostMissed.isEmpty() && r.days.isEmpty() && r.otherFacts.isEmpty());
+}
+
+void TestProgress::csvReadBack()
+{
+    test::TempAppDir app;
+    Random random(1);
+    QString error;
+    auto db = Database::open(app.dbPath(), random, &error);
+    QVERIFY2(db, qPrintable(error));
+    QVERIFY(db->exec(historySql(u"time 7 8 W 9 1; time 7 8 R 3 0; add 0 0 R 2.4 0;"
+                                " div 144 12 W - 0"_s,
+                                kToday)));
+    // An operand of the editor's with a comma, a quote and a line break.
+    QVERIFY(db->exec(u"INSERT INTO Attempts (problem, type, num1, num2, answer, right, asked_at)"
+                     " VALUES (0, 'add', 'a, \"b\"' || char(13, 10) || 'c', '1', '', 1, 0)"_s));
+    const ProgressReport r = readProgressReport(*db, kToday);
+    const QString path = app.filePath(u"progress.csv"_s);
+    QVERIFY2(writeProgressCsv(r, path, &error), qPrintable(error));
+
+    const QByteArray bytes = test::fileBytes(path);
+    QVERIFY(bytes.endsWith("\r\n"));
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes));
+    const QList<QStringList> expected = {
+        {u"Operation"_s, u"First number"_s, u"Second number"_s, u"Times asked"_s, u"Right"_s,
+         u"Share right (%)"_s, u"Typical seconds"_s, u"Mastery"_s},
+        {u"Addition"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"100"_s, u"2.4"_s, u"Known"_s},
+        {u"Multiplication"_s, u"7"_s, u"8"_s, u"2"_s, u"1"_s, u"50"_s, u"6.0"_s, u"Mixed"_s},
+        {u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s},
+        {u"Addition"_s, u"a, \"b\"\r\nc"_s, u"1"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s, u"Known"_s},
+    };
+    QCOMPARE(rows, expected);
+}
+
+void TestProgress::csvUnwritable()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"no such folder/progress.csv"_s);
+    QString error;
+    QVERIFY(!writeProgressCsv(ProgressReport(), path, &error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY(!QFile::exists(path));
+}
+
+// nivra-math --progress-csv: arguments ("APP" the folder, "OUT" the file), exit status, what
+// the file holds (rows) or the message begins with.
+void TestProgress::csvCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("written") << QStringList{u"--progress-csv"_s, u"OUT"_s, u"--app-dir"_s, u"APP"_s}
+                             << 0 << u"3"_s;
+    QTest::newRow("the folder first")
+        << QStringList{u"--app-dir"_s, u"APP"_s, u"--progress-csv"_s, u"OUT"_s} << 0 << u"3"_s;
+    QTest::newRow("no file named")
+        << QStringList{u"--progress-csv"_s} << 2 << u"--progress-csv needs a value."_s;
+    QTest::newRow("unknown option")
+        << QStringList{u"--progress-csv"_s, u"OUT"_s, u"--pdf"_s, u"x"_s} << 2
+        << u"Unknown option --pdf."_s;
+    QTest::newRow("no database") << QStringList{u"--progress-csv"_s, u"OUT"_s, u"--app-dir"_s,
+                                                u"APP/none"_s}
+                                 << 1 << u"The problem database"_s;
+    QTest::newRow("unwritable file")
+        << QStringList{u"--progress-csv"_s, u"APP/none/out.csv"_s, u"--app-dir"_s, u"APP"_s} << 1
+        << u"The progress report could not be written"_s;
+}
+
+void TestProgress::csvCommand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, outcome);
+    test::TempAppDir app;
+    QVERIFY(rawExec(app.dbPath(),
+                    historySql(u"time 7 8 W 1 0; add 1 1 R 1 0"_s, QDate::currentDate())));
+    const QString out = app.filePath(u"progress.csv"_s);
+    for (QString &arg : arguments)
+        arg.replace(u"OUT"_s, out).replace(u"APP"_s, app.path());
+    QString message;
+    QCOMPARE(runProgressCsvCommand(QStringList{u"nivra-math"_s} + arguments, app.path(), &message),
+             status);
+    if (status == 0) {
+        QCOMPARE(QString::number(parseCsv(QString::fromUtf8(test::fileBytes(out))).size()),
+                 outcome);
+    } else {
+        QVERIFY2(message.startsWith(outcome), qPrintable(message));
+        QVERIFY(!QFile::exists(out));
+    }
+}
+
+// Twelve facts missed: 7 x 8 three times, ten twice (the later missed, the higher ranked) and
+// 9 + 9 once, with right answers between them.
+const QString kTwelveMissed = u"time 7 8 W 1 9; add 1 1 W 1 9; sub 5 2 W 1 9; div 12 3 W 1 9;"
+                              " time 2 3 W 1 9; add 4 4 W 1 9; sub 9 9 W 1 9; div 8 8 W 1 9;"
+                              " time 12 12 W 1 9; add 9 9 W 1 9; add 0 5 W 1 9; time 7 8 W 1 8;"
+                              " time 6 6 W 1 8; time 6 6 R 1 8; time 6 6 W 1 7; add 1 1 W 1 7;"
+                              " sub 5 2 W 1 7; div 12 3 W 1 7; time 2 3 W 1 7; add 4 4 W 1 7;"
+                              " sub 9 9 W 1 7; div 8 8 W 1 7; time 12 12 W 1 7; add 0 5 W 1 6;"
+                              " time 7 8 W 1 6; time 7 8 R 1 5; add 9 9 R 1 5"_s;
+
+// Each row: the history, what happened to the problems since, and the facts practised.
+void TestProgress::practiseMostMissed_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("facts");
+
+    const QStringList ten = {u"7 time 8"_s, u"0 add 5"_s, u"12 time 12"_s, u"8 div 8"_s,
+                             u"9 sub 9"_s,  u"4 add 4"_s, u"2 time 3"_s,   u"12 div 3"_s,
+                             u"5 sub 2"_s,  u"1 add 1"_s};
+    QTest::newRow("the ten of the report") << kTwelveMissed << QString() << ten;
+    QStringList eleventh = ten;
+    eleventh.removeOne(u"8 div 8"_s);
+    eleventh << u"6 time 6"_s;
+    QTest::newRow("a fact with no problem left gives way to the next")
+        << kTwelveMissed << u"DELETE FROM Table2 WHERE type = 'div' AND num1 = '8' AND num2 = '8'"_s
+        << eleventh;
+    QTest::newRow("an edited problem is replaced by another of the same fact")
+        << kTwelveMissed
+        << u"INSERT INTO Table2 (type, num1, num2, answer, week) VALUES ('time', '7', '8', '56',"
+           " 'Facts Again'); UPDATE Table2 SET num2 = '9', answer = '63' WHERE week ="
+           " 'Multiplication' AND num1 = '7' AND num2 = '8'"_s
+        << ten;
+    QTest::newRow("fewer than ten missed")
+        << u"add 1 1 W 1 1; add 1 1 R 1 0; sub 5 2 W 1 0; time 6 6 R 1 0"_s << QString()
+        << QStringList{u"5 sub 2"_s, u"1 add 1"_s};
+}
+
+void TestProgress::practiseMostMissed()
+{
+    QFETCH(QString, history);
+    QFETCH(QString, change);
+    QFETCH(QStringList, facts);
+    RunFixture f;
+    NIVRA_OPEN(f, QString(), historySql(history, kToday));
+    QVERIFY(change.isEmpty() || f.db->exec(change));
+
+    // The report names the same ten where every fact still has a problem.
+    if (change.isEmpty()) {
+        QStringList reported;
+        for (const FactStats &fact : readProgressReport(*f.db, kToday).mostMissed)
+            reported << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
+        QCOMPARE(reported, facts);
+    }
+
+    f.state->set(F::lblChapter, u"Addition"_s);
+    QVERIFY(f.commands->practiseMostMissed());
+    QCOMPARE(f.state->get(F::lblChapter), u"Practice: Most Missed"_s);
+    QCOMPARE(f.data2->query().form(), Query::Form::MostMissed);
+    QStringList practised;
+    const QStringList types = f.testSet(u"type"_s), num1 = f.testSet(u"num1"_s),
+                      num2 = f.testSet(u"num2"_s), weeks = f.testSet(u"week"_s);
+    for (qsizetype i = 0; i < types.size(); ++i)
+        practised << num1.at(i) + u' ' + types.at(i) + u' ' + num2.at(i);
+    QStringList sortedFacts = facts;
+    sortedFacts.sort();
+    practised.sort();
+    QCOMPARE(practised, sortedFacts);
+    if (!change.isEmpty() && change.contains(u"Facts Again"))
+        QVERIFY(weeks.contains(u"Facts Again"_s));
+    QVERIFY2(f.storeFailures.isEmpty(), qPrintable(f.storeFailures.join(u'|')));
+
+    // The practice runs like any test and adds to the history.
+    f.run->startTest();
+    QCOMPARE(f.state->get(F::pod1).isEmpty(), false);
+}
+
+void TestProgress::practiseWithNothingMissed()
+{
+    RunFixture f;
+    NIVRA_OPEN(f, QString(), historySql(u"add 1 1 R 1 0; time 6 6 R 2 0"_s, kToday));
+    f.state->set(F::lblChapter, u"Addition"_s);
+    QVERIFY(!f.commands->practiseMostMissed());
+    QCOMPARE(f.state->get(F::lblChapter), u"All Math Problems"_s);
+    QCOMPARE(f.data2->rowCount(), f.count(u"1"_s));
+    QVERIFY(f.trace->lastSpoken().contains(u"not missed a single math problem"));
+}
+
+QTEST_MAIN(TestProgress)
+#include "tst_progress.moc"

@@ -1,0 +1,467 @@
+// The parents' progress window: the grids, the chart and the list from a report, "Practise
+// these", the printed report (real PDF output), and its way in from the main window's menus.
+#include "database.h"
+#include "datasource.h"
+#include "factgrid.h"
+#include "form1.h"
+#include "frmprint.h"
+#include "frmprogress.h"
+#include "printsurface.h"
+#include "printtestutil.h"
+#include "progressdocument.h"
+#include "random.h"
+#include "sound.h"
+#include "tutorstate.h"
+#include "tutortrace.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QChartView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolTip>
+#include <QtTest>
+#include <QXYSeries>
+
+#include <memory>
+
+using namespace nivra;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kTypes = {u"add"_s, u"sub"_s, u"time"_s, u"div"_s};
+
+FactStats &factOf(ProgressReport &r, int type, int a, int b)
+{
+    return r.facts[(type * 13 + a) * 13 + b];
+}
+
+void record(ProgressReport &r, int type, int a, int b, int asked, int right, Mastery m,
+            double seconds)
+{
+    FactStats &f = factOf(r, type, a, b);
+    f.asked = asked;
+    f.right = right;
+    f.mastery = m;
+    f.typicalSeconds = seconds;
+}
+
+// A learner who knows 2 + 2, is unsure of 7 x 8 and keeps missing 6 x 7 and nine more.
+ProgressReport sampleReport(bool withHistory = true)
+{
+    ProgressReport r;
+    r.types = kTypes;
+    for (int t = 0; t < 4; ++t)
+        for (int a = 0; a < 13; ++a)
+            for (int b = 0; b < 13; ++b) {
+                FactStats f;
+                f.type = kTypes[t];
+                f.num1 = a;
+                f.num2 = b;
+                f.num1Text = QString::number(a);
+                f.num2Text = QString::number(b);
+                r.facts.append(f);
+            }
+    if (!withHistory)
+        return r;
+    record(r, 0, 2, 2, 3, 3, Mastery::Known, 2.0);
+    record(r, 2, 7, 8, 3, 2, Mastery::Mixed, 4.5);
+    record(r, 2, 6, 7, 4, 0, Mastery::Missed, 9.0);
+    for (int b = 3; b < 12; ++b)
+        record(r, 1, 12, b, 3, 1, Mastery::Missed, 6.0);
+    r.mostMissed << factOf(r, 2, 6, 7);
+    for (int b = 3; b < 12; ++b)
+        r.mostMissed << factOf(r, 1, 12, b);
+    const QDate today(2026, 12, 18);
+    r.days = {{today.addDays(-9), 10, 4}, {today.addDays(-3), 12, 9}, {today, 8, 7}};
+    return r;
+}
+
+// The preview's side an opener sees: a surface, a title, a txtShow.
+struct Preview final : PreviewWindow
+{
+    PrintSurface surfaceHeld{PrintSurface::LetterTwips};
+    QString txtShow, title;
+    int shown = 0;
+    PrintSurface &surface() override { return surfaceHeld; }
+    void setTxtShow(const QString &opener) override { txtShow = opener; }
+    void setTitle(const QString &caption) override { title = caption; }
+    void showPreview() override { ++shown; }
+};
+
+QAccessibleInterface *cellInterface(FactGrid *grid, int a, int b)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    return table ? table->child(a * 13 + b) : nullptr;
+}
+
+// The main window over a copy of the shipped database.
+struct MainFixture
+{
+    test::TempAppDir app;
+    Random random{5};
+    ManualClock clock;
+    std::unique_ptr<Database> db;
+    test::ScriptedDialogs dialogs;
+    SilentSound sound;
+    std::unique_ptr<test::CharacterTrace> trace;
+    std::unique_ptr<Form1> form;
+
+    // history: SQL run on the copy before the window opens.
+    explicit MainFixture(const QString &history = QString())
+    {
+        clock.setTimeOfDay(QTime(9, 30));
+        QString error;
+        db = Database::open(app.dbPath(), random, &error);
+        if (db)
+            db->exec(u"UPDATE Table1 SET Name = 'Sam'"_s);
+        if (db && !history.isEmpty() && !db->exec(history.arg(clock.now().toSecsSinceEpoch())))
+            qWarning("%s", qPrintable(db->lastError()));
+        trace = std::make_unique<test::CharacterTrace>(clock);
+        form = std::make_unique<Form1>(
+            Form1Services{app.path(), *db, random, clock, dialogs, sound, trace->service});
+        form->load();
+        form->show();
+    }
+};
+
+} // namespace
+
+class tst_progressui : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cells_data();
+    void cells();
+    void listAndChart();
+    void keyboard();
+    void emptyReport();
+    void practiseThese();
+    void printedReport_data();
+    void printedReport();
+    void showProgressFromOptions_data();
+    void showProgressFromOptions();
+    void practiseFromTheMainWindow();
+};
+
+void tst_progressui::cells_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("mastery");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("known") << 0 << 2 << 2 << int(Mastery::Known) << QString()
+                           << u"2 + 2\nAsked 3 times, right 3 of 3 (100%)\nTypical time 2.0 s"_s;
+    QTest::newRow("mixed")
+        << 2 << 7 << 8 << int(Mastery::Mixed) << u"7 times 8: right 2 of 3"_s
+        << u"7 \u00d7 8\nAsked 3 times, right 2 of 3 (67%)\nTypical time 4.5 s"_s;
+    QTest::newRow("missed")
+        << 2 << 6 << 7 << int(Mastery::Missed) << QString()
+        << u"6 \u00d7 7\nAsked 4 times, right 0 of 4 (0%)\nTypical time 9.0 s"_s;
+    QTest::newRow("not asked") << 3 << 0 << 12 << int(Mastery::NotAsked) << QString()
+                               << u"0 \u00f7 12\nNot asked yet"_s;
+    QTest::newRow("corner") << 1 << 12 << 12 << int(Mastery::NotAsked) << QString()
+                            << u"12 \u2212 12\nNot asked yet"_s;
+}
+
+// Each square has its mastery's colour, says its fact to assistive technology and tells its
+// numbers when the pointer rests on it.
+void tst_progressui::cells()
+{
+    QFETCH(int, type);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, mastery);
+    QFETCH(QString, name);
+    QFETCH(QString, tip);
+    frmProgress window(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {});
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    FactGrid *grid = window.grids[size_t(type)];
+    QVERIFY(grid);
+    const FactStats &fact = grid->fact(a, b);
+    QCOMPARE(int(fact.mastery), mastery);
+
+    const QRect cell = grid->cellRect(a, b);
+    QVERIFY(cell.width() >= 18);
+    const QImage shot = grid->grab().toImage();
+    const QPoint inside(cell.left() + cell.width() / 5, cell.center().y());
+    QCOMPARE(QColor(shot.pixel(inside)).name(), masteryColour(Mastery(mastery)).name());
+    QCOMPARE(grid->cellIndexAt(cell.center()), a * 13 + b);
+
+    QAccessibleInterface *iface = cellInterface(grid, a, b);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Cell);
+    QCOMPARE(iface->text(QAccessible::Name), fact.accessibleName());
+    if (!name.isEmpty())
+        QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Description), tip);
+    QCOMPARE(iface->rect().center(), grid->mapToGlobal(cell.center()));
+    QCOMPARE(iface->parent()->childCount(), 169);
+    QCOMPARE(iface->parent()->indexOfChild(iface), a * 13 + b);
+
+    QHelpEvent help(QEvent::ToolTip, cell.center(), grid->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid, &help);
+    QTRY_COMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
+}
+
+// The facts missed most in order, the legend's letters, and the chart's one point per day.
+void tst_progressui::listAndChart()
+{
+    ProgressReport report = sampleReport();
+    FactStats beyond = report.mostMissed.first();
+    beyond.num1Text = u"13"_s;
+    report.otherFacts << beyond;
+    frmProgress window(report, u"Sam"_s, QDate(2026, 12, 18), {});
+    QVERIFY(window.lblOtherFacts);
+    QVERIFY(window.lblOtherFacts->text().startsWith(u"1 more fact was asked"_s));
+    QVERIFY(!frmProgress(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {}).lblOtherFacts);
+    QCOMPARE(window.windowTitle(), u"Progress"_s);
+    QCOMPARE(window.lstMostMissed->count(), 10);
+    QCOMPARE(window.lstMostMissed->item(0)->text(), u"6 \u00d7 7: right 0 of 4"_s);
+    QCOMPARE(window.lstMostMissed->item(9)->text(), u"12 \u2212 11: right 1 of 3"_s);
+    QCOMPARE(window.lstMostMissed->item(0)->data(Qt::AccessibleTextRole).toString(),
+             report.mostMissed.first().accessibleName());
+    QVERIFY(window.cmdPractise->isEnabled());
+
+    QStringList letters;
+    for (QLabel *label : window.findChild<MasteryLegend *>()->findChildren<QLabel *>())
+        if (label->text().size() == 1)
+            letters << label->text();
+    QStringList expected;
+    for (Mastery m : {Mastery::Known, Mastery::Mixed, Mastery::Missed, Mastery::NotAsked})
+        expected << QString(masteryLetter(m));
+    QCOMPARE(letters, expected);
+
+    QVERIFY(window.chtScore);
+    const auto series = window.chtScore->chart()->series();
+    QCOMPARE(series.size(), 1);
+    const auto *line = static_cast<QXYSeries *>(series.first());
+    QCOMPARE(line->count(), 3);
+    QCOMPARE(line->at(0).y(), 40.0);
+    QCOMPARE(line->at(2).y(), 87.5);
+}
+
+// The arrow keys walk the squares; assistive technology and the tooltip follow.
+void tst_progressui::keyboard()
+{
+    frmProgress window(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {});
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    FactGrid *grid = window.grids[2];
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    QCOMPARE(grid->currentCell(), 0);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Left);
+    QCOMPARE(grid->currentCell(), 6 * 13 + 7);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    QAccessibleInterface *focused = table->focusChild();
+    QVERIFY(focused);
+    QCOMPARE(focused->text(QAccessible::Name), grid->fact(6, 7).accessibleName());
+    QVERIFY(focused->state().focused);
+    QTRY_COMPARE(QToolTip::text(), factToolTip(grid->fact(6, 7)));
+    QTest::keyClick(grid, Qt::Key_End);
+    QCOMPARE(grid->currentCell(), 6 * 13 + 12);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentCell(), 12 * 13 + 12);
+    QToolTip::hideText();
+}
+
+// A learner with no answers yet: every square is "not asked", nothing to practise, no chart;
+// a history that could not be read says why.
+void tst_progressui::emptyReport()
+{
+    ProgressReport report = sampleReport(false);
+    report.error = u"The history could not be read: disk I/O error."_s;
+    frmProgress window(report, u"Sam"_s, QDate(2026, 12, 18), {});
+    QVERIFY(window.lblError);
+    QCOMPARE(window.lblError->text(), report.error);
+    QVERIFY(!frmProgress(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {}).lblError);
+    QVERIFY(!window.chtScore);
+    QVERIFY(window.lblNoDays);
+    QCOMPARE(window.lstMostMissed->count(), 1);
+    QCOMPARE(window.lstMostMissed->item(0)->text(), u"Nothing missed yet."_s);
+    QVERIFY(!window.cmdPractise->isEnabled());
+    QCOMPARE(cellInterface(window.grids[2], 7, 8)->text(QAccessible::Name),
+             sampleReport(false).fact(2, 7, 8).accessibleName());
+}
+
+// "Practise these" asks for the practice and closes the window.
+void tst_progressui::practiseThese()
+{
+    QPointer<frmProgress> window =
+        new frmProgress(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {});
+    window->show();
+    QSignalSpy practise(window.data(), &frmProgress::practiseRequested);
+    QSignalSpy closed(window.data(), &frmProgress::closed);
+    QTest::mouseClick(window->cmdPractise, Qt::LeftButton);
+    QCOMPARE(practise.size(), 1);
+    QCOMPARE(closed.size(), 1);
+    QTRY_VERIFY(window.isNull());
+}
+
+void tst_progressui::printedReport_data()
+{
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("pictures");
+    QTest::newRow("history") << true
+                             << QStringList{u"Progress Report For Sam"_s,
+                                            u"December 18, 2026"_s,
+                                            u"Addition"_s,
+                                            u"Subtraction"_s,
+                                            u"Multiplication"_s,
+                                            u"Division"_s,
+                                            u"Right on the first try, per day"_s,
+                                            u"Missed most"_s,
+                                            u"6 \u00d7 7: right 0 of 4"_s,
+                                            u"12 \u2212 11: right 1 of 3"_s}
+                             << 5;
+    QTest::newRow("no answers yet")
+        << false
+        << QStringList{u"Progress Report For Sam"_s, u"Multiplication"_s, u"No answers yet."_s,
+                       u"Nothing missed yet."_s}
+        << 4;
+}
+
+// Print: grids, chart and list on one page of the preview's surface, read back from a PDF;
+// saved and opened again, the page is the same.
+void tst_progressui::printedReport()
+{
+    QFETCH(bool, history);
+    QFETCH(QStringList, lines);
+    QFETCH(int, pictures);
+    Preview preview;
+    frmProgress window(sampleReport(history), u"Sam"_s, QDate(2026, 12, 18),
+                       [&]() -> PreviewWindow & { return preview; });
+    QTest::mouseClick(window.cmdPrint, Qt::LeftButton);
+    QCOMPARE(preview.shown, 1);
+    QCOMPARE(preview.txtShow, u"Progress"_s);
+    QCOMPARE(preview.title, progressDocumentTitle(u"Sam"_s));
+    const PrintDocument &doc = preview.surfaceHeld.document();
+    QCOMPARE(doc.pageCount(), 1);
+    int shown = 0;
+    for (const PrintItem &item : doc.page(0).items) {
+        if (!item.picture.isNull()) {
+            ++shown;
+            QVERIFY(QRect(QPoint(0, 0), doc.pageSize()).contains(item.rect));
+        }
+    }
+    QCOMPARE(shown, pictures);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"progress.pdf"_s);
+    QVERIFY2(preview.surfaceHeld.printToPdf(pdf), qPrintable(preview.surfaceHeld.lastError()));
+    const QList<QStringList> pages = test::pdfPageTexts(pdf);
+    QCOMPARE(pages.size(), 1);
+    // pdftotext reads the lines back without their blanks.
+    const QString text = pages.first().join(u'\n');
+    for (QString line : lines)
+        QVERIFY2(text.contains(line.remove(u' ')), qPrintable(line + u" not in:\n"_s + text));
+
+    const QString zpt = dir.filePath(u"progress.zpt"_s);
+    QVERIFY(preview.surfaceHeld.saveDocument(zpt));
+    PrintSurface reopened;
+    QVERIFY2(reopened.loadDocument(zpt), qPrintable(reopened.lastError()));
+    QCOMPARE(reopened.document(), doc);
+}
+
+void tst_progressui::showProgressFromOptions_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Options menu") << true;
+    QTest::newRow("Progress button") << false;
+}
+
+// "Show Progress", the Options menu's last entry, and the button beside the menus open one
+// progress window; the character steps away while it is open and comes back after.
+void tst_progressui::showProgressFromOptions()
+{
+    QFETCH(bool, fromMenu);
+    MainFixture f;
+    QVERIFY(f.db);
+    QMenu *options = f.form->menuBar()->findChild<QMenu *>(u"mnuOptions"_s);
+    QVERIFY(options);
+    QAction *last = options->actions().last();
+    QCOMPARE(last->objectName(), u"mnuProgress"_s);
+    QCOMPARE(last->text(), u"Show Progress"_s);
+    QCOMPARE(f.form->menuBar()->cornerWidget(Qt::TopRightCorner), f.form->cmdProgress);
+
+    f.trace->requests.clear();
+    for (int i = 0; i < 2; ++i) {
+        if (fromMenu)
+            last->trigger();
+        else
+            QTest::mouseClick(f.form->cmdProgress, Qt::LeftButton);
+    }
+    QPointer<frmProgress> window = f.form->progressWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(f.form->findChildren<frmProgress *>().size(), 1);
+    QVERIFY(f.trace->requests.contains(u"stopAll"_s));
+    QVERIFY(f.trace->requests.contains(u"hide"_s));
+    QCOMPARE(window->findChild<QLabel *>(u"lblTitle"_s)->text(), u"How Sam is doing"_s);
+
+    f.trace->requests.clear();
+    QTest::mouseClick(window->cmdClose, Qt::LeftButton);
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(!f.form->progressWindow());
+    QCOMPARE(f.trace->requests, QStringList{u"show"_s});
+}
+
+// Twelve multiplication facts missed once each, today: "Practise these" makes the ten the report
+// names the main window's test, and the character, back, announces it.
+void tst_progressui::practiseFromTheMainWindow()
+{
+    MainFixture f(u"INSERT INTO Attempts (problem, library, type, num1, num2, answer, right,"
+                  " asked_at, seconds) SELECT id, week, type, num1, num2, '0', 0, %1 - id, 3"
+                  " FROM Table2 WHERE week = 'Multiplication' ORDER BY id LIMIT 12"_s);
+    QVERIFY(f.db);
+    f.form->mnuProgress->trigger();
+    QPointer<frmProgress> window = f.form->progressWindow();
+    QVERIFY(window);
+    QCOMPARE(window->lstMostMissed->count(), 10);
+    QSet<QString> named;
+    for (const FactStats &fact : window->report().mostMissed)
+        named << fact.type + u' ' + fact.num1Text + u' ' + fact.num2Text;
+    QCOMPARE(named.size(), 10);
+
+    f.trace->requests.clear();
+    QTest::mouseClick(window->cmdPractise, Qt::LeftButton);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(f.form->state().get(TutorState::lblChapter), u"Practice: Most Missed"_s);
+    QCOMPARE(f.form->lblChapter->text(), u"Practice: Most Missed"_s);
+    DataSource &set = f.form->Data2();
+    QCOMPARE(set.rowCount(), 10);
+    QSet<QString> practised;
+    for (set.moveFirst(); !set.atEnd(); set.moveNext())
+        practised << set.value(u"type"_s) + u' ' + set.value(u"num1"_s) + u' ' +
+                         set.value(u"num2"_s);
+    QCOMPARE(practised, named);
+    // Back before it speaks, once.
+    QCOMPARE(f.trace->requests.count(u"show"_s), 1);
+    QVERIFY(f.trace->requests.indexOf(u"show"_s) < f.trace->requests.indexOf(u"stopAll"_s));
+    QVERIFY(f.trace->lastSpoken().contains(u"practise the problems you missed most"));
+}
+
+QTEST_MAIN(tst_progressui)
+#include "tst_progressui.moc"
