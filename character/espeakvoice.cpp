@@ -60,6 +60,7 @@ class EspeakVoice final : public VoiceEngine
 {
 public:
     EspeakVoice(Espeak &espeak, FigureVoice voice) : m_espeak(espeak), m_voice(std::move(voice)) {}
+    const char *engine() const override { return "espeak-ng"; }
     int sampleRate() const override { return m_espeak.sampleRate(); }
     int firstPieceChars() const override { return 120; }
     int pieceChars() const override { return 400; }

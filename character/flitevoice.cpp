@@ -176,6 +176,7 @@ public:
           m_pitch(voice.flitePitch)
     {
     }
+    const char *engine() const override { return "flite"; }
     int sampleRate() const override { return m_loaded->sampleRate; }
     // Flite makes a whole piece before it plays: a clause at first, a sentence after.
     int firstPieceChars() const override { return 40; }
@@ -317,6 +318,10 @@ std::shared_ptr<VoiceEngine> Flite::voice(const FigureVoice &voice, QString *why
         *why = QStringLiteral("no Flite voice is named \"%1\"").arg(voice.flite);
         return {};
     }
+    if (const auto missing = m_missing.constFind(name); missing != m_missing.cend()) {
+        *why = *missing;
+        return {};
+    }
     std::shared_ptr<Loaded> &loaded = m_voices[name];
     if (!loaded) {
         const QByteArray file = "libflite_cmu_us_" + name.toLatin1() + ".so.1";
@@ -328,6 +333,7 @@ std::shared_ptr<VoiceEngine> Flite::voice(const FigureVoice &voice, QString *why
                                  .arg(QString::fromLatin1(file), QString::fromLatin1(entry))
                            : QString::fromLocal8Bit(dlerror());
             m_voices.remove(name);
+            m_missing.insert(name, *why);
             return {};
         }
         auto made = std::make_shared<Loaded>();
@@ -336,6 +342,7 @@ std::shared_ptr<VoiceEngine> Flite::voice(const FigureVoice &voice, QString *why
         if (!made->voice) {
             *why = QStringLiteral("the Flite voice \"%1\" did not start").arg(name);
             m_voices.remove(name);
+            m_missing.insert(name, *why);
             return {};
         }
         made->ownStretch = m_api->paramFloat(made->voice->features, "duration_stretch", 1);

@@ -37,6 +37,7 @@ private:
     QString m_openError;
     bool m_tried = false;
     QHash<QString, std::shared_ptr<Loaded>> m_voices; // by library name
+    QHash<QString, QString> m_missing;                // voices that could not be had, and why
 };
 
 } // namespace nivra

@@ -68,6 +68,8 @@ public:
     // Every word's place in display (ms is filled in by wordAt's timing, not here).
     const QList<Utterance::Word> &words() const { return m_words; }
     int sampleRate() const { return m_sampleRate; }
+    // The engine that speaks it: "espeak-ng" or "flite".
+    const char *engine() const { return m_speaker->engine(); }
 
     // Asks for audio up to ms to be made (the first piece at least); the voice thread makes
     // pieces until it is. Never blocks.

@@ -44,6 +44,7 @@ class VoiceEngine
 {
 public:
     virtual ~VoiceEngine() = default;
+    virtual const char *engine() const = 0; // "espeak-ng" or "flite"
     virtual int sampleRate() const = 0;
     // Pieces are cut at most this long, the first one shorter so speech starts at once.
     virtual int firstPieceChars() const = 0;
