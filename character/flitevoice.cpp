@@ -300,14 +300,14 @@ bool Flite::open(QString *why)
 
 bool Flite::available()
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_table);
     QString why;
     return open(&why);
 }
 
 std::shared_ptr<VoiceEngine> Flite::voice(const FigureVoice &voice, QString *why)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_table);
     if (!open(why))
         return {};
     QString name = voice.flite.toLower();
@@ -324,6 +324,7 @@ std::shared_ptr<VoiceEngine> Flite::voice(const FigureVoice &voice, QString *why
     }
     std::shared_ptr<Loaded> &loaded = m_voices[name];
     if (!loaded) {
+        std::lock_guard synthesis(m_synthesis);
         const QByteArray file = "libflite_cmu_us_" + name.toLatin1() + ".so.1";
         const QByteArray entry = "register_cmu_us_" + name.toLatin1();
         void *library = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -360,7 +361,7 @@ std::shared_ptr<VoiceEngine> Flite::voice(const FigureVoice &voice, QString *why
         }
         loaded = std::move(made);
     }
-    return std::make_shared<FliteVoice>(*m_api, m_mutex, loaded, voice);
+    return std::make_shared<FliteVoice>(*m_api, m_synthesis, loaded, voice);
 }
 
 #else // no Flite headers at build time

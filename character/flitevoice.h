@@ -11,7 +11,8 @@ namespace nivra {
 
 // Flite and its voices, loaded from their shared libraries when a character first asks for
 // one, so a machine without them still runs: such a character speaks with espeak-ng instead.
-// Flite keeps some global state; loading and synthesis take turns under one lock.
+// Flite keeps some global state: loading a voice and synthesis take turns under one lock;
+// finding a voice already loaded never waits for a synthesis.
 class Flite
 {
 public:
@@ -32,7 +33,8 @@ public:
 private:
     bool open(QString *why);
 
-    std::mutex m_mutex;
+    std::mutex m_synthesis;
+    std::mutex m_table; // guards what follows
     std::unique_ptr<Api> m_api;
     QString m_openError;
     bool m_tried = false;

@@ -5,6 +5,7 @@
 #include "figure.h"
 #include "stderrcapture.h"
 #include "voice.h"
+#include "voiceengine.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -109,7 +110,7 @@ class TestVoices : public QObject
 
     // The character loaded on the connection and shown, with the bookmarks it raises and when.
     CharacterHandle loadShown(AgentConnection &agent, const QString &name,
-                          QList<std::pair<int, qint64>> *marks)
+                              QList<std::pair<int, qint64>> *marks)
     {
         if (!agent.load(name, m_service->characterFile(name)))
             return {};
@@ -353,6 +354,52 @@ private Q_SLOTS:
             expected.append(prefix);
         }
         QCOMPARE(seen, expected);
+    }
+    void ownSpellingsAreSaidAsAChildExpects_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("clowd") << "clowd,"
+                               << "cloud,";
+        QTest::newRow("ausome") << "ausome!"
+                                << "awesome!";
+        QTest::newRow("waay") << "waay"
+                              << "way";
+        QTest::newRow("Noope") << "Noope,"
+                               << "nope,";
+        QTest::newRow("Mathmatishin") << "Mathmatishin."
+                                      << "mathematician.";
+        QTest::newRow("drawn out") << "mannnnnnnnnnnnnnnn."
+                                   << "man.";
+        QTest::newRow("name run into a number") << "Sam7"
+                                                << "Sam 7";
+        QTest::newRow("number run into a word") << "56Why"
+                                                << "56 Why";
+        QTest::newRow("word run into a name") << "momentSam"
+                                              << "moment Sam";
+        QTest::newRow("question run into a name") << "Low?Sam"
+                                                  << "Low? Sam";
+        QTest::newRow("sentence run into a name") << "better.Sam"
+                                                  << "better. Sam";
+        QTest::newRow("division sign") << "\u00F7"
+                                       << "divided by";
+        QTest::newRow("division run in") << "56\u00F78"
+                                         << "56 divided by 8";
+        QTest::newRow("times sign") << "7\u00D78"
+                                    << "7 times 8";
+        QTest::newRow("plain word") << "perfect!"
+                                    << "";
+        QTest::newRow("decimal") << "3.5"
+                                 << "";
+        QTest::newRow("doubled letter") << "Humm"
+                                        << "";
+    }
+
+    void ownSpellingsAreSaidAsAChildExpects()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, said);
+        QCOMPARE(commonSpokenForm(token), said);
     }
 };
 
