@@ -109,7 +109,8 @@ QString longText(int chars)
 // thirty-word reply (arg 30) and a 20,000-character story (arg 20000). Also the longest the
 // window thread was held up from the Speak to a second into the speech.
 // The second argument picks the voice: 0 the benchmark character's own (genie: Flite rms),
-// 1 the test character's espeak-ng voice.
+// 1 the test character's espeak-ng voice. With a third argument of 1 each Speak comes right
+// after a StopAll cut the speech before: the cut must not hold the next one up.
 static void BM_SpeakToFirstSample(benchmark::State &state)
 {
     SystemClock clock;
@@ -133,15 +134,17 @@ static void BM_SpeakToFirstSample(benchmark::State &state)
         spin(1000);
         stall = std::max(stall, watch.longestMs());
         c.stopAll();
-        spin(300);
+        if (state.range(2) == 0)
+            spin(300);
     }
     state.counters["longest_stall_ms"] = double(stall);
 }
 BENCHMARK(BM_SpeakToFirstSample)
-    ->Args({30, 0})
-    ->Args({20000, 0})
-    ->Args({30, 1})
-    ->Args({20000, 1})
+    ->Args({30, 0, 0})
+    ->Args({20000, 0, 0})
+    ->Args({30, 1, 0})
+    ->Args({20000, 1, 0})
+    ->Args({30, 0, 1})
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);

@@ -461,8 +461,8 @@ public:
                 ++i;
             const QString token = text.mid(start, i - start);
             const QString form = m_job.m_speaker->spokenForm(token);
-            m_map.append({int(out.size()), int(start)});
             out += form.isEmpty() ? token : form;
+            m_map.append({int(out.size()), int(start)});
         }
         return out;
     }
@@ -477,13 +477,13 @@ public:
         // Engine positions are in the said text: each stands for the shown word it came from.
         QList<std::pair<qint64, int>> events;
         for (const auto &[ms, pos] : t.words) {
-            int shown = 0;
-            for (const auto &[saidAt, shownAt] : m_map) {
-                if (saidAt > pos)
+            // The first word that ends past the position, as wordTimes reads it.
+            for (const auto &[saidEnd, shownAt] : m_map) {
+                if (pos < saidEnd) {
+                    events.append({ms, shownAt});
                     break;
-                shown = shownAt;
+                }
             }
-            events.append({ms, shown});
         }
         QList<Token> list;
         for (int w = 0; w < m_piece.wordCount; ++w) {
@@ -548,7 +548,8 @@ private:
     const SpeechJob::Piece &m_piece;
     const qint64 m_startSample;
     const qint64 m_offsetMs;
-    QList<std::pair<int, int>> m_map; // said position, shown position (in the piece)
+    QList<std::pair<int, int>>
+        m_map; // where each word ends in the said text, where it starts shown
     bool m_timed = false;
     bool m_silent = false;
     qint64 m_lengthMs = 0;
