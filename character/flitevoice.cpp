@@ -181,7 +181,16 @@ public:
     // Flite makes a whole piece before it plays: a clause at first, a sentence after.
     int firstPieceChars() const override { return 40; }
     int pieceChars() const override { return 160; }
-    QString spokenForm(const QString &token) const override { return commonSpokenForm(token); }
+    QString spokenForm(const QString &token) const override
+    {
+        // The tutor's name rhymes with "give" with every engine, as espeak-ng reads it.
+        static const QRegularExpression name(QStringLiteral("\\bNivra\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QString common = commonSpokenForm(token);
+        QString said = common.isEmpty() ? token : common;
+        said.replace(name, QStringLiteral("Nivvra"));
+        return said == token ? QString() : said;
+    }
     void say(const QString &text, int wordsPerMinute, PieceSink &sink) override;
 
 private:

@@ -401,6 +401,20 @@ private Q_SLOTS:
         QFETCH(QString, said);
         QCOMPARE(commonSpokenForm(token), said);
     }
+    void tutorsNameIsSaidAlikeByEveryEngine()
+    {
+        FigureVoice voice;
+        QVERIFY(
+            SpeechEngine::shared().speaker(voice)->spokenForm(QStringLiteral("Nivra.")).isEmpty());
+        voice.flite = QStringLiteral("rms");
+        const auto flite = SpeechEngine::shared().speaker(voice);
+        if (QLatin1String(flite->engine()) != QLatin1String("flite"))
+            QSKIP("Flite is not installed");
+        // Flite alone would say "Nai-vra".
+        QCOMPARE(flite->spokenForm(QStringLiteral("Nivra.")), QStringLiteral("Nivvra."));
+        QCOMPARE(flite->spokenForm(QStringLiteral("Sam7")), QStringLiteral("Sam 7"));
+        QVERIFY(flite->spokenForm(QStringLiteral("Nivram")).isEmpty());
+    }
 };
 
 QTEST_MAIN(TestVoices)
