@@ -165,7 +165,10 @@ static void BM_ThousandQueuedSpeaks(benchmark::State &state)
             c.speak(ThirtyWords);
         spin(2000);
         state.counters["MiB_above_idle"] = (rssKb() - idle) / 1024.0;
-        state.counters["held_audio_s"] = double(SpeechEngine::heldSamples()) / 22050;
+        QString error;
+        const auto figure = Figure::load(service.characterFile(benchCharacter()), &error);
+        const int rate = SpeechEngine::shared().submit(QString(), figure->voice)->sampleRate();
+        state.counters["held_audio_s"] = double(SpeechEngine::heldSamples()) / rate;
         c.stopAll();
     }
 }

@@ -415,6 +415,31 @@ private Q_SLOTS:
         QCOMPARE(flite->spokenForm(QStringLiteral("Sam7")), QStringLiteral("Sam 7"));
         QVERIFY(flite->spokenForm(QStringLiteral("Nivram")).isEmpty());
     }
+    void speedTagSetsThePace_data()
+    {
+        engineColumn();
+        for (const auto &[flite, engine] : engines())
+            QTest::newRow((flite.isEmpty() ? engine : flite).toLatin1().constData())
+                << flite << engine;
+    }
+
+    void speedTagSetsThePace()
+    {
+        QFETCH(QString, flite);
+        QFETCH(QString, engine);
+        QString name;
+        if (!prepare(flite, engine, &name))
+            QSKIP("this voice is not installed");
+        const auto length = [&](const QString &text) {
+            return SpeechEngine::shared().submit(text, voiceOf(name))->wait()->durationMs;
+        };
+        const QString words = QStringLiteral("one two three four five six seven eight");
+        const qint64 own = length(words);
+        const qint64 slow = length(u"\\Spd=50\\" + words);
+        const qint64 quick = length(u"\\Spd=300\\" + words);
+        QVERIFY2(slow > own * 2 && quick < own * 4 / 5,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(slow).arg(own).arg(quick)));
+    }
 };
 
 QTEST_MAIN(TestVoices)
