@@ -307,13 +307,6 @@ bool Flite::open(QString *why)
     return true;
 }
 
-bool Flite::available()
-{
-    std::lock_guard lock(m_table);
-    QString why;
-    return open(&why);
-}
-
 std::shared_ptr<VoiceEngine> Flite::voice(const FigureVoice &voice, QString *why)
 {
     std::lock_guard lock(m_table);
@@ -388,11 +381,6 @@ Flite::~Flite() = default;
 bool Flite::open(QString *why)
 {
     *why = QStringLiteral("this build has no Flite");
-    return false;
-}
-
-bool Flite::available()
-{
     return false;
 }
 

@@ -24,8 +24,6 @@ public:
     // The Flite voice voice.flite speaks with, at the character's pitch and pace; null, with
     // *why saying what is missing, when it cannot be had.
     std::shared_ptr<VoiceEngine> voice(const FigureVoice &voice, QString *why);
-    // Whether the Flite library itself could be loaded.
-    bool available();
 
     struct Api;
     struct Loaded;
