@@ -8,8 +8,8 @@
 
 #include <QBitmap>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPainter>
@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace nivra;
@@ -35,14 +36,16 @@ QString characterDir()
         QString error;
         QFile tiny(dir.filePath(QStringLiteral("tiny.nvc")));
         if (tiny.open(QIODevice::WriteOnly))
-            tiny.write(Figure::packFolder(QStringLiteral(NIVRA_BENCH_TEST_DATA "/character/tiny"), &error));
+            tiny.write(Figure::packFolder(QStringLiteral(NIVRA_BENCH_TEST_DATA "/character/tiny"),
+                                          &error));
     }
     return dir.path();
 }
 
 QString benchCharacter()
 {
-    return QFile::exists(characterDir() + QStringLiteral("/genie.nvc")) ? QStringLiteral("genie") : QStringLiteral("tiny");
+    return QFile::exists(characterDir() + QStringLiteral("/genie.nvc")) ? QStringLiteral("genie")
+                                                                        : QStringLiteral("tiny");
 }
 
 const QString ThirtyWords = QStringLiteral(
@@ -53,7 +56,8 @@ double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 long rssKb()
@@ -80,9 +84,8 @@ public:
     StallWatch()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
         m_since.start();
         m_timer.start(1);
     }
@@ -105,13 +108,17 @@ QString longText(int chars)
 // Speak to the first sample of its audio, on the real clock with a visible character: a
 // thirty-word reply (arg 30) and a 20,000-character story (arg 20000). Also the longest the
 // window thread was held up from the Speak to a second into the speech.
+// The second argument picks the voice: 0 the benchmark character's own (genie: Flite rms),
+// 1 the test character's espeak-ng voice. With a third argument of 1 each Speak comes right
+// after a StopAll cut the speech before: the cut must not hold the next one up.
 static void BM_SpeakToFirstSample(benchmark::State &state)
 {
     SystemClock clock;
     CharacterService service(clock, {characterDir(), true, {}, true});
     AgentConnection agent(service);
-    agent.load(benchCharacter(), service.characterFile(benchCharacter()));
-    CharacterHandle c = agent.character(benchCharacter());
+    const QString name = state.range(1) == 1 ? QStringLiteral("tiny") : benchCharacter();
+    agent.load(name, service.characterFile(name));
+    CharacterHandle c = agent.character(name);
     c.show();
     spin(1500);
     const QString text = state.range(0) == 30 ? ThirtyWords : longText(int(state.range(0)));
@@ -127,11 +134,20 @@ static void BM_SpeakToFirstSample(benchmark::State &state)
         spin(1000);
         stall = std::max(stall, watch.longestMs());
         c.stopAll();
-        spin(300);
+        if (state.range(2) == 0)
+            spin(300);
     }
     state.counters["longest_stall_ms"] = double(stall);
 }
-BENCHMARK(BM_SpeakToFirstSample)->Arg(30)->Arg(20000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeakToFirstSample)
+    ->Args({30, 0, 0})
+    ->Args({20000, 0, 0})
+    ->Args({30, 1, 0})
+    ->Args({20000, 1, 0})
+    ->Args({30, 0, 1})
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // Resident memory added by a thousand Speaks queued behind a speech in progress.
 static void BM_ThousandQueuedSpeaks(benchmark::State &state)
@@ -149,7 +165,10 @@ static void BM_ThousandQueuedSpeaks(benchmark::State &state)
             c.speak(ThirtyWords);
         spin(2000);
         state.counters["MiB_above_idle"] = (rssKb() - idle) / 1024.0;
-        state.counters["held_audio_s"] = double(SpeechEngine::heldSamples()) / 22050;
+        QString error;
+        const auto figure = Figure::load(service.characterFile(benchCharacter()), &error);
+        const int rate = SpeechEngine::shared().submit(QString(), figure->voice)->sampleRate();
+        state.counters["held_audio_s"] = double(SpeechEngine::heldSamples()) / rate;
         c.stopAll();
     }
 }
@@ -159,7 +178,8 @@ BENCHMARK(BM_ThousandQueuedSpeaks)->Iterations(1)->Unit(benchmark::kMillisecond)
 static void BM_FigureFrame(benchmark::State &state)
 {
     QString error;
-    const auto figure = Figure::load(characterDir() + u'/' + benchCharacter() + QStringLiteral(".nvc"), &error);
+    const auto figure =
+        Figure::load(characterDir() + u'/' + benchCharacter() + QStringLiteral(".nvc"), &error);
     FigureRenderer renderer(figure);
     const PosePlayer player(*figure);
     const Animation *wave = figure->animation(QStringLiteral("Wave"));
@@ -223,7 +243,51 @@ static void BM_MemoryPerCharacter(benchmark::State &state)
             agent.character(name).show();
         }
         spin(1500);
-        state.counters["kb_per_character"] = double(rssKb() - before) / std::max<qsizetype>(1, names.size());
+        state.counters["kb_per_character"] =
+            double(rssKb() - before) / std::max<qsizetype>(1, names.size());
     }
 }
 BENCHMARK(BM_MemoryPerCharacter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const char *const FliteVoices[] = {"rms", "slt", "awb", "kal16"};
+
+FigureVoice fliteVoice(int index)
+{
+    FigureVoice voice;
+    voice.flite = QString::fromLatin1(FliteVoices[index]);
+    return voice;
+}
+
+// Flite's speed on the voice thread: seconds of speech made per second of work, for the
+// thirty-word reply with each voice (0 rms, 1 slt, 2 awb, 3 kal16).
+static void BM_FliteSynthesis(benchmark::State &state)
+{
+    const FigureVoice voice = fliteVoice(int(state.range(0)));
+    SpeechEngine::shared().submit(QStringLiteral("Warm up."), voice)->wait();
+    qint64 spokenMs = 0;
+    double workS = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto u = SpeechEngine::shared().submit(ThirtyWords, voice)->wait();
+        workS += timer.nsecsElapsed() / 1e9;
+        spokenMs += u->durationMs;
+        state.counters["engine_is_flite"] =
+            std::strcmp(SpeechEngine::shared().submit(QString(), voice)->engine(), "flite") == 0;
+    }
+    state.counters["x_real_time"] = spokenMs / 1000.0 / workS;
+}
+BENCHMARK(BM_FliteSynthesis)->DenseRange(0, 3)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Resident memory one Flite voice adds once loaded and used (the first voice also brings in
+// Flite itself and its lexicon). Run as a fresh process per voice for a clean figure:
+// --benchmark_filter=BM_FliteVoiceMemory/N.
+static void BM_FliteVoiceMemory(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const long before = rssKb();
+        SpeechEngine::shared().submit(ThirtyWords, fliteVoice(int(state.range(0))))->wait();
+        state.counters["MiB_added"] = (rssKb() - before) / 1024.0;
+    }
+}
+BENCHMARK(BM_FliteVoiceMemory)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -296,6 +296,17 @@ struct FigureParser
         f->voice.rate = voice.value(u"rate").toInt(f->voice.rate);
         f->voice.pitch = voice.value(u"pitch").toInt(f->voice.pitch);
         f->voice.range = voice.value(u"range").toInt(f->voice.range);
+        const QString engine = voice.value(u"engine").toString(QStringLiteral("espeak-ng"));
+        if (engine != u"espeak-ng" && engine != u"flite") {
+            fail(QStringLiteral("unknown voice engine \"%1\" (espeak-ng or flite)").arg(engine));
+            return {};
+        }
+        if (engine == u"flite") {
+            const QJsonObject flite = voice.value(u"flite").toObject();
+            f->voice.flite = flite.value(u"voice").toString();
+            f->voice.fliteRate = flite.value(u"rate").toInt(0);
+            f->voice.flitePitch = flite.value(u"pitch").toInt(0);
+        }
         if (root.contains(u"mouthPoint") && !readPoint(root.value(u"mouthPoint"), &f->mouthPoint)) {
             fail(QStringLiteral("mouthPoint is not [x, y]"));
             return {};

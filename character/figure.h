@@ -68,6 +68,11 @@ struct FigureVoice
     int rate = 160;
     int pitch = 50;
     int range = 50;
+    // A Flite voice ("rms", "slt", "awb", "kal16") when the character speaks with Flite; the
+    // espeak-ng fields above are then the voice it falls back to.
+    QString flite;
+    int fliteRate = 0;  // words per minute; 0 keeps the voice's own pace
+    int flitePitch = 0; // mean pitch in Hz; 0 keeps the voice's own
 };
 
 // A character as drawn: vector parts on a 256-unit canvas and keyframed animations.

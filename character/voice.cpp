@@ -1,32 +1,11 @@
 #include "voice.h"
 
-#include <espeak-ng/speak_lib.h>
-
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
 namespace nivra {
-
-const char *mouthPartId(Mouth m)
-{
-    switch (m) {
-    case Mouth::Rest:
-        return "mouth.rest";
-    case Mouth::Closed:
-        return "mouth.closed";
-    case Mouth::Open:
-        return "mouth.open";
-    case Mouth::Wide:
-        return "mouth.wide";
-    case Mouth::Round:
-        return "mouth.round";
-    case Mouth::Teeth:
-        return "mouth.teeth";
-    }
-    return "mouth.rest";
-}
 
 int Utterance::wordAt(qint64 ms) const
 {
@@ -51,47 +30,6 @@ namespace {
 
 // Mouth shapes are held at least this long so they read on screen.
 constexpr qint64 MinMouthMs = 60;
-
-struct Collector
-{
-    std::vector<qint16> *samples = nullptr;
-    const SpeechJob *job = nullptr;
-    QList<std::pair<qint64, int>> words;      // ms, character position
-    QList<std::pair<qint64, Mouth>> phonemes; // ms, shape
-};
-thread_local Collector *g_collector = nullptr;
-
-Mouth mouthFor(const char *name)
-{
-    const char c = name[0];
-    if (c == 0 || c == '_' || c == ';' || c == '\'' || c == ',')
-        return Mouth::Rest;
-    if (std::strchr("mbp", c))
-        return Mouth::Closed;
-    if (std::strchr("fv", c))
-        return Mouth::Teeth;
-    if (std::strchr("oOuUw0", c))
-        return Mouth::Round;
-    if (std::strchr("iIeEjsSzZtdnlTDY", c))
-        return Mouth::Wide;
-    return Mouth::Open;
-}
-
-int onSynth(short *wav, int count, espeak_EVENT *events)
-{
-    Collector *c = g_collector;
-    if (!c)
-        return 1;
-    if (wav && count > 0)
-        c->samples->insert(c->samples->end(), wav, wav + count);
-    for (espeak_EVENT *e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-        if (e->type == espeakEVENT_WORD)
-            c->words.append({e->audio_position, e->text_position - 1});
-        else if (e->type == espeakEVENT_PHONEME)
-            c->phonemes.append({e->audio_position, mouthFor(e->id.string)});
-    }
-    return c->job->isCancelled() ? 1 : 0;
-}
 
 struct Token
 {
@@ -174,10 +112,6 @@ Mouth shapeAt(const QList<Utterance::MouthShape> &mouth, qint64 ms)
     return it == mouth.begin() ? Mouth::Rest : std::prev(it)->shape;
 }
 
-// The first piece is kept short so speech starts at once; later ones may run longer.
-constexpr int FirstPieceChars = 120;
-constexpr int PieceChars = 400;
-
 bool endsSentence(const QString &text, qsizetype i)
 {
     const QChar c = text[i];
@@ -185,25 +119,39 @@ bool endsSentence(const QString &text, qsizetype i)
     return stop && (i + 1 == text.size() || text[i + 1].isSpace());
 }
 
-// Cuts what is said into pieces the voice thread makes one at a time: at the last sentence
-// end within the limit, else at the last blank, else (one endless word) at the limit.
-void splitSay(const SpeechPiece &say, bool first, std::vector<SpeechPiece> &out)
+bool endsClause(const QString &text, qsizetype i)
+{
+    return text[i] == u',' && i + 1 < text.size() && text[i + 1].isSpace();
+}
+
+// Cuts what is said into pieces the voice thread makes one at a time: the first one short so
+// speech starts at once, later ones up to the engine's limit. A cut falls at the last sentence
+// end within the limit, else (on an engine that cuts at clauses) the last comma, else at the
+// last blank, else (one endless word) at the limit.
+void splitSay(const SpeechPiece &say, bool first, const VoiceEngine &speaker,
+              std::vector<SpeechPiece> &out)
 {
     const QString &text = say.text;
+    const bool clauses = speaker.firstPieceChars() < speaker.pieceChars() / 2;
     qsizetype pos = 0;
     while (pos < text.size()) {
-        const qsizetype limit = first ? FirstPieceChars : PieceChars;
+        const qsizetype limit = first ? speaker.firstPieceChars() : speaker.pieceChars();
         first = false;
         qsizetype cut = text.size();
         if (text.size() - pos > limit) {
-            qsizetype sentence = -1, blank = -1;
+            qsizetype sentence = -1, clause = -1, blank = -1;
             for (qsizetype i = pos; i < pos + limit; ++i) {
                 if (endsSentence(text, i))
                     sentence = i + 1;
+                else if (clauses && endsClause(text, i))
+                    clause = i + 1;
                 else if (text[i].isSpace() && i > pos)
                     blank = i;
             }
-            cut = sentence > pos ? sentence : blank > pos ? blank : pos + limit;
+            cut = sentence > pos ? sentence
+                  : clause > pos ? clause
+                  : blank > pos  ? blank
+                                 : pos + limit;
         }
         SpeechPiece piece = say;
         piece.text = text.mid(pos, cut - pos);
@@ -219,8 +167,9 @@ std::atomic<qint64> g_heldSamples{0};
 
 // ---- SpeechJob -------------------------------------------------------------------------
 
-SpeechJob::SpeechJob(SpeechEngine &engine, const QString &text, FigureVoice voice)
-    : m_engine(engine), m_voice(std::move(voice)), m_sampleRate(engine.sampleRate())
+SpeechJob::SpeechJob(SpeechEngine &engine, const QString &text,
+                     std::shared_ptr<VoiceEngine> speaker)
+    : m_engine(engine), m_speaker(std::move(speaker)), m_sampleRate(m_speaker->sampleRate())
 {
     const SpeechScript script = parseSpeech(text);
     m_display = script.display;
@@ -228,7 +177,7 @@ SpeechJob::SpeechJob(SpeechEngine &engine, const QString &text, FigureVoice voic
     bool first = true;
     for (const SpeechPiece &piece : script.pieces) {
         if (piece.kind == SpeechPiece::Say) {
-            splitSay(piece, first, cut);
+            splitSay(piece, first, *m_speaker, cut);
             first = false;
         } else {
             cut.push_back(piece);
@@ -413,17 +362,6 @@ qint64 SpeechEngine::heldSamples()
 
 SpeechEngine::SpeechEngine() : m_worker(std::make_unique<Worker>())
 {
-    const int rate =
-        espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
-                          espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
-    if (rate > 0) {
-        m_sampleRate = rate;
-        espeak_SetSynthCallback(onSynth);
-    } else {
-        std::fprintf(
-            stderr,
-            "Nivra Math: the speech engine espeak-ng did not start; characters speak silently\n");
-    }
     m_worker->thread = std::thread([this] { run(); });
 }
 
@@ -439,13 +377,29 @@ SpeechEngine::~SpeechEngine()
     }
     m_worker->wake.notify_all();
     m_worker->thread.join();
-    if (m_sampleRate > 0)
-        espeak_Terminate();
+}
+
+std::shared_ptr<VoiceEngine> SpeechEngine::speaker(const FigureVoice &voice)
+{
+    if (voice.flite.isEmpty())
+        return m_espeak.voice(voice);
+    QString why;
+    if (auto flite = m_flite.voice(voice, &why)) {
+        m_fliteSpeaks = true;
+        return flite;
+    }
+    std::lock_guard lock(m_warnedMutex);
+    if (m_warned.insert(voice.flite).second)
+        std::fprintf(stderr,
+                     "Nivra Math: the Flite voice \"%s\" is not available (%s); speaking with "
+                     "espeak-ng instead\n",
+                     qPrintable(voice.flite), qPrintable(why));
+    return m_espeak.voice(voice);
 }
 
 std::shared_ptr<SpeechJob> SpeechEngine::submit(const QString &text, const FigureVoice &voice)
 {
-    return std::make_shared<SpeechJob>(*this, text, voice);
+    return std::make_shared<SpeechJob>(*this, text, speaker(voice));
 }
 
 void SpeechEngine::wake(const std::shared_ptr<SpeechJob> &job)
@@ -479,59 +433,128 @@ void SpeechEngine::run()
     }
 }
 
-void SpeechEngine::synthesiseSay(const SpeechJob::Piece &p, const FigureVoice &voice,
-                                 const SpeechJob &job, std::vector<qint16> &samples,
-                                 qint64 &silentMs, QList<std::pair<qint64, int>> &words,
-                                 QList<std::pair<qint64, Mouth>> &mouth)
+// Takes one piece from its engine into the job as it comes: its timing first, then its audio
+// run by run, so playing can begin before the piece is whole.
+class PieceWriter final : public PieceSink
 {
-    const SpeechPiece &piece = p.piece;
-    const int wordsPerMinute = piece.rate > 0 ? piece.rate : voice.rate;
-    if (m_sampleRate <= 0) {
-        // No engine: the words still take their time so bookmarks and the balloon behave.
-        const QList<Token> tokenList = tokens(piece.text);
-        const qint64 perWord = 60000 / std::clamp(wordsPerMinute, 20, 500);
-        for (qsizetype w = 0; w < tokenList.size(); ++w) {
-            words.append({perWord * w, tokenList[w].start});
-            mouth.append({perWord * w, Mouth::Open});
-            mouth.append({perWord * w + perWord / 2, Mouth::Closed});
-        }
-        silentMs = perWord * tokenList.size();
-        return;
+public:
+    PieceWriter(SpeechJob &job, const SpeechJob::Piece &piece, qint64 startSample)
+        : m_job(job), m_piece(piece), m_startSample(startSample),
+          m_offsetMs(startSample * 1000 / job.m_sampleRate)
+    {
     }
-    if (voice.espeak != m_voiceName) {
-        const QByteArray name = voice.espeak.toUtf8();
-        if (espeak_SetVoiceByName(name.constData()) != EE_OK)
-            espeak_SetVoiceByName("en-us");
-        m_voiceName = voice.espeak;
-    }
-    espeak_SetParameter(
-        espeakRATE, std::clamp(wordsPerMinute, int(espeakRATE_MINIMUM), int(espeakRATE_MAXIMUM)),
-        0);
-    // Below the engine's slowest rate the extra time goes into the gaps between words.
-    const int gap = wordsPerMinute < espeakRATE_MINIMUM
-                        ? (60000 / wordsPerMinute - 60000 / espeakRATE_MINIMUM) / 10
-                        : 0;
-    espeak_SetParameter(espeakWORDGAP, gap, 0);
-    espeak_SetParameter(espeakPITCH, std::clamp(voice.pitch, 0, 99), 0);
-    espeak_SetParameter(espeakRANGE, std::clamp(voice.range, 0, 99), 0);
 
-    Collector collector;
-    collector.samples = &samples;
-    collector.job = &job;
-    g_collector = &collector;
-    // Control characters would reach the engine as its own embedded commands.
-    QString said = piece.text;
-    for (QChar &c : said) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
+    // What the engine says for the piece: the shown text with the engine's own spoken forms
+    // swapped in, and where each shown word starts in it.
+    QString said()
+    {
+        const QString &text = m_piece.piece.text;
+        QString out;
+        qsizetype i = 0;
+        while (i < text.size()) {
+            if (text[i].isSpace()) {
+                out += text[i++];
+                continue;
+            }
+            const qsizetype start = i;
+            while (i < text.size() && !text[i].isSpace())
+                ++i;
+            const QString token = text.mid(start, i - start);
+            const QString form = m_job.m_speaker->spokenForm(token);
+            out += form.isEmpty() ? token : form;
+            m_map.append({int(out.size()), int(start)});
+        }
+        return out;
     }
-    const QByteArray utf8 = said.toUtf8();
-    espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                 nullptr, nullptr);
-    g_collector = nullptr;
-    words = std::move(collector.words);
-    mouth = std::move(collector.phonemes);
-}
+
+    bool timing(Timing t) override
+    {
+        if (m_job.isCancelled())
+            return false;
+        m_timed = true;
+        m_silent = t.silent;
+        m_lengthMs = std::max<qint64>(t.lengthMs, 0);
+        // Engine positions are in the said text: each stands for the shown word it came from.
+        QList<std::pair<qint64, int>> events;
+        for (const auto &[ms, pos] : t.words) {
+            // The first word that ends past the position, as wordTimes reads it.
+            for (const auto &[saidEnd, shownAt] : m_map) {
+                if (pos < saidEnd) {
+                    events.append({ms, shownAt});
+                    break;
+                }
+            }
+        }
+        QList<Token> list;
+        for (int w = 0; w < m_piece.wordCount; ++w) {
+            const Utterance::Word &word = m_job.m_words[m_piece.firstWord + w];
+            list.append({word.start - m_piece.piece.displayStart, word.length});
+        }
+        const QList<qint64> times = wordTimes(list, m_lengthMs, events);
+        std::lock_guard lock(m_job.m_mutex);
+        for (const qint64 time : times) {
+            const qint64 previous = m_job.m_wordMs.empty() ? 0 : m_job.m_wordMs.back();
+            m_job.m_wordMs.push_back(std::max(m_offsetMs + time, previous));
+        }
+        for (const auto &[ms, shape] : t.mouth)
+            addMouth(m_job.m_mouth, m_offsetMs + std::clamp<qint64>(ms, 0, m_lengthMs), shape);
+        return true;
+    }
+
+    bool audio(const qint16 *samples, qsizetype count) override
+    {
+        if (m_job.isCancelled())
+            return false;
+        if (count <= 0)
+            return true;
+        if (!m_timed)
+            timing({});
+        std::lock_guard lock(m_job.m_mutex);
+        if (!m_job.m_discard) {
+            g_heldSamples += count;
+            m_job.m_blocks.push_back(
+                {m_job.m_totalSamples, std::vector<qint16>(samples, samples + count)});
+        }
+        m_job.m_totalSamples += count;
+        m_count += count;
+        m_job.m_readyMs = m_job.m_totalSamples * 1000 / m_job.m_sampleRate;
+        announce();
+        return true;
+    }
+
+    // The piece is whole: a silent one takes its time now, the mouth closes at its end.
+    void finish()
+    {
+        if (!m_timed)
+            timing({});
+        std::lock_guard lock(m_job.m_mutex);
+        if (m_count == 0 && m_silent)
+            m_job.m_totalSamples += m_lengthMs * m_job.m_sampleRate / 1000;
+        const qint64 durationMs =
+            (m_job.m_totalSamples - m_startSample) * 1000 / m_job.m_sampleRate;
+        addMouth(m_job.m_mouth, m_offsetMs + durationMs, Mouth::Rest);
+    }
+
+private:
+    // Under the job's lock, so a callback cleared on the window thread is never called later.
+    void announce()
+    {
+        if (m_job.m_onFirstPiece && m_job.canBegin())
+            std::exchange(m_job.m_onFirstPiece, nullptr)();
+        m_job.m_progress.notify_all();
+    }
+
+    SpeechJob &m_job;
+    const SpeechJob::Piece &m_piece;
+    const qint64 m_startSample;
+    const qint64 m_offsetMs;
+    QList<std::pair<int, int>>
+        m_map; // where each word ends in the said text, where it starts shown
+    bool m_timed = false;
+    bool m_silent = false;
+    qint64 m_lengthMs = 0;
+    qint64 m_count = 0;
+};
 
 bool SpeechEngine::makeNextPiece(SpeechJob &job)
 {
@@ -544,63 +567,33 @@ bool SpeechEngine::makeNextPiece(SpeechJob &job)
         p = job.m_pieces[job.m_nextPiece];
         startSample = job.m_totalSamples;
     }
-    const int rate = sampleRate();
-    std::vector<qint16> samples;
-    qint64 silentMs = 0;
-    QList<std::pair<qint64, int>> words;
-    QList<std::pair<qint64, Mouth>> mouth;
-    switch (p.piece.kind) {
-    case SpeechPiece::Mark:
-        break;
-    case SpeechPiece::Pause:
-        silentMs = p.piece.value;
-        break;
-    case SpeechPiece::Say:
-        synthesiseSay(p, job.m_voice, job, samples, silentMs, words, mouth);
-        break;
+    const int rate = job.m_sampleRate;
+    const qint64 offsetMs = startSample * 1000 / rate;
+    if (p.piece.kind == SpeechPiece::Say) {
+        PieceWriter writer(job, p, startSample);
+        job.m_speaker->say(writer.said(), p.piece.rate, writer);
+        if (job.isCancelled())
+            return false;
+        writer.finish();
     }
     if (job.isCancelled())
         return false;
-    const qint64 count = samples.empty() ? silentMs * rate / 1000 : qint64(samples.size());
-    const qint64 offsetMs = startSample * 1000 / rate;
-    const qint64 durationMs = count * 1000 / rate;
-
-    {
-        std::lock_guard lock(job.m_mutex);
-        if (p.piece.kind == SpeechPiece::Mark) {
-            // Exactly at the join of two pieces, so no engine quirk can lose one.
-            job.m_bookmarks.append({offsetMs, p.piece.value});
-        } else if (p.piece.kind == SpeechPiece::Pause) {
-            addMouth(job.m_mouth, offsetMs, Mouth::Rest);
-        } else {
-            QList<Token> list;
-            for (int w = 0; w < p.wordCount; ++w) {
-                const Utterance::Word &word = job.m_words[p.firstWord + w];
-                list.append({word.start - p.piece.displayStart, word.length});
-            }
-            const QList<qint64> times = wordTimes(list, durationMs, words);
-            for (const qint64 t : times) {
-                const qint64 previous = job.m_wordMs.empty() ? 0 : job.m_wordMs.back();
-                job.m_wordMs.push_back(std::max(offsetMs + t, previous));
-            }
-            for (const auto &[ms, shape] : mouth)
-                addMouth(job.m_mouth, offsetMs + std::clamp<qint64>(ms, 0, durationMs), shape);
-            addMouth(job.m_mouth, offsetMs + durationMs, Mouth::Rest);
-        }
-        if (!samples.empty() && !job.m_discard) {
-            g_heldSamples += qint64(samples.size());
-            job.m_blocks.push_back({startSample, std::move(samples)});
-        }
-        job.m_totalSamples += count;
-        ++job.m_nextPiece;
-        job.m_readyMs = job.m_totalSamples * 1000 / rate;
-        if (job.m_nextPiece == job.m_pieces.size())
-            job.m_complete = true;
-        // Under the lock, so a callback cleared on the window thread is never called later.
-        if (job.m_onFirstPiece && job.canBegin())
-            std::exchange(job.m_onFirstPiece, nullptr)();
-        job.m_progress.notify_all();
+    std::lock_guard lock(job.m_mutex);
+    if (p.piece.kind == SpeechPiece::Mark) {
+        // Exactly at the join of two pieces, so no engine quirk can lose one.
+        job.m_bookmarks.append({offsetMs, p.piece.value});
+    } else if (p.piece.kind == SpeechPiece::Pause) {
+        addMouth(job.m_mouth, offsetMs, Mouth::Rest);
+        job.m_totalSamples += qint64(p.piece.value) * rate / 1000;
     }
+    ++job.m_nextPiece;
+    job.m_readyMs = job.m_totalSamples * 1000 / rate;
+    if (job.m_nextPiece == job.m_pieces.size())
+        job.m_complete = true;
+    // Under the lock, so a callback cleared on the window thread is never called later.
+    if (job.m_onFirstPiece && job.canBegin())
+        std::exchange(job.m_onFirstPiece, nullptr)();
+    job.m_progress.notify_all();
     return true;
 }
 

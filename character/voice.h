@@ -1,7 +1,10 @@
 #pragma once
 
+#include "espeakvoice.h"
 #include "figure.h"
+#include "flitevoice.h"
 #include "speechtext.h"
+#include "voiceengine.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -9,20 +12,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace nivra {
-
-enum class Mouth : quint8
-{
-    Rest,
-    Closed,
-    Open,
-    Wide,
-    Round,
-    Teeth
-};
-const char *mouthPartId(Mouth m);
 
 // A whole Speak text made at once: its audio and, on the same time axis, the words, the
 // bookmarks and the mouth shapes.
@@ -66,7 +59,7 @@ class SpeechEngine;
 class SpeechJob : public std::enable_shared_from_this<SpeechJob>
 {
 public:
-    SpeechJob(SpeechEngine &engine, const QString &text, FigureVoice voice);
+    SpeechJob(SpeechEngine &engine, const QString &text, std::shared_ptr<VoiceEngine> speaker);
     ~SpeechJob();
     SpeechJob(const SpeechJob &) = delete;
     SpeechJob &operator=(const SpeechJob &) = delete;
@@ -75,6 +68,8 @@ public:
     // Every word's place in display (ms is filled in by wordAt's timing, not here).
     const QList<Utterance::Word> &words() const { return m_words; }
     int sampleRate() const { return m_sampleRate; }
+    // The engine that speaks it: "espeak-ng" or "flite".
+    const char *engine() const { return m_speaker->engine(); }
 
     // Asks for audio up to ms to be made (the first piece at least); the voice thread makes
     // pieces until it is. Never blocks.
@@ -112,6 +107,7 @@ public:
 
 private:
     friend class SpeechEngine;
+    friend class PieceWriter;
     struct Block
     {
         qint64 first = 0;
@@ -126,7 +122,7 @@ private:
     bool needsWork() const;
 
     SpeechEngine &m_engine;
-    const FigureVoice m_voice;
+    const std::shared_ptr<VoiceEngine> m_speaker;
     const int m_sampleRate;
     QString m_display;
     QList<Utterance::Word> m_words;
@@ -152,16 +148,20 @@ private:
     bool m_registered = false; // guarded by the engine's lock
 };
 
-// espeak-ng keeps global state and is not thread-safe: the process has one engine, on a
-// thread of its own, making the pieces of the texts being spoken.
+// The process has one voice thread making the pieces of the texts being spoken, with
+// espeak-ng or Flite as each character's voice asks.
 class SpeechEngine
 {
 public:
     static SpeechEngine &shared();
     // A job for the text; nothing is made until someone wants its audio.
     std::shared_ptr<SpeechJob> submit(const QString &text, const FigureVoice &voice);
-    bool available() const { return m_sampleRate > 0; }
-    int sampleRate() const { return m_sampleRate > 0 ? m_sampleRate : 22050; }
+    // Whether any engine makes sound (otherwise speech keeps time silently).
+    bool available() const { return m_espeak.available() || m_fliteSpeaks.load(); }
+    int sampleRate() const { return m_espeak.sampleRate(); }
+    // The voice a character file asks for: its Flite voice when there is one, else (saying so
+    // once for each voice) its espeak-ng voice.
+    std::shared_ptr<VoiceEngine> speaker(const FigureVoice &voice);
     // Samples of audio held by all jobs together.
     static qint64 heldSamples();
 
@@ -174,14 +174,13 @@ private:
     void wake(const std::shared_ptr<SpeechJob> &job);
     // Makes the job's next piece; false when there was none.
     bool makeNextPiece(SpeechJob &job);
-    void synthesiseSay(const SpeechJob::Piece &piece, const FigureVoice &voice,
-                       const SpeechJob &job, std::vector<qint16> &samples, qint64 &silentMs,
-                       QList<std::pair<qint64, int>> &words,
-                       QList<std::pair<qint64, Mouth>> &mouth);
     struct Worker;
+    Espeak m_espeak;
+    Flite m_flite;
+    std::atomic<bool> m_fliteSpeaks{false};
+    std::mutex m_warnedMutex;
+    std::set<QString> m_warned; // Flite voices found missing
     std::unique_ptr<Worker> m_worker;
-    int m_sampleRate = 0;
-    QString m_voiceName;
 };
 
 } // namespace nivra

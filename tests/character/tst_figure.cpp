@@ -69,6 +69,45 @@ private Q_SLOTS:
         QCOMPARE(loaded->voice.rate, 175);
     }
 
+    void voiceFields_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("flite");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("pitch");
+        QTest::newRow("no engine: espeak-ng as before") << QString() << QString() << 0 << 0;
+        QTest::newRow("espeak-ng named") << "espeak-ng" << QString() << 0 << 0;
+        QTest::newRow("flite") << "flite"
+                               << "slt" << 180 << 205;
+    }
+
+    void voiceFields()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, flite);
+        QFETCH(int, rate);
+        QFETCH(int, pitch);
+        QTemporaryDir dir;
+        const QString path = editedCopy(dir, [&](QJsonObject &root) {
+            if (engine.isEmpty())
+                return;
+            QJsonObject voice = root.value(u"voice").toObject();
+            voice.insert(QStringLiteral("engine"), engine);
+            voice.insert(QStringLiteral("flite"), QJsonObject{{QStringLiteral("voice"), u"slt"_qs},
+                                                              {QStringLiteral("rate"), 180},
+                                                              {QStringLiteral("pitch"), 205}});
+            root.insert(QStringLiteral("voice"), voice);
+        });
+        QString error;
+        const auto figure = Figure::load(path, &error);
+        QVERIFY2(figure, qPrintable(error));
+        QCOMPARE(figure->voice.flite, flite);
+        QCOMPARE(figure->voice.fliteRate, rate);
+        QCOMPARE(figure->voice.flitePitch, pitch);
+        // The espeak-ng voice stays, to speak with or to fall back to.
+        QCOMPARE(figure->voice.rate, 175);
+    }
+
     void badFiles_data()
     {
         QTest::addColumn<QString>("kind");
@@ -95,6 +134,8 @@ private Q_SLOTS:
                                             << "not a member";
         QTest::newRow("zero duration") << "duration"
                                        << "duration";
+        QTest::newRow("unknown voice engine") << "engine"
+                                              << "unknown voice engine \"sapi\"";
     }
 
     void badFiles()
@@ -165,6 +206,12 @@ private Q_SLOTS:
             path = editedCopy(dir, [&](QJsonObject &root) {
                 editAnimation(root, QStringLiteral("Wave"),
                               QJsonObject{{QStringLiteral("duration"), 0}});
+            });
+        } else if (kind == u"engine") {
+            path = editedCopy(dir, [](QJsonObject &root) {
+                QJsonObject voice = root.value(u"voice").toObject();
+                voice.insert(QStringLiteral("engine"), QStringLiteral("sapi"));
+                root.insert(QStringLiteral("voice"), voice);
             });
         } else if (kind == u"partFile") {
             path = editedCopy(dir, [](QJsonObject &) {});
