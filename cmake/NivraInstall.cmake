@@ -77,4 +77,6 @@ set(NIVRA_DEBIAN_DEPENDS
     "libqt6printsupport6 (>= 6.4)" "libqt6charts6 (>= 6.4)" "libxcb1" "libsqlite3-0 (>= 3.35)"
     "libespeak-ng1" "espeak-ng-data" "fonts-liberation2" "fonts-dejavu-core")
 list(JOIN NIVRA_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# The characters' natural voices are opened at run time; without them they speak with espeak-ng.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libflite1")
 include(CPack)

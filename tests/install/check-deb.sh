@@ -57,5 +57,7 @@ for lib in $(objdump -p "$exe" | awk '/NEEDED/ {print $2}'); do
     [ -n "$owner" ] || { bad "no package holds $path"; continue; }
     printf '%s\n' $depends | grep -qx "$owner" || bad "$lib comes from $owner, which Depends does not name"
 done
+# The natural voices are opened at run time, so no NEEDED entry names them.
+dpkg-deb -f "$deb" Recommends | grep -qw libflite1 || bad "Recommends does not name libflite1, whose voices the characters open"
 cat "$out/info"
 exit $fail
