@@ -3,12 +3,14 @@
 #include "database.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QSaveFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace nivra {
@@ -74,7 +76,8 @@ Mastery masteryOfLast(unsigned bits, int count)
     return 2 * right < count ? Mastery::Missed : Mastery::Mixed;
 }
 
-// What one pass gathers for a fact.
+// What the pass gathers for the fact it is in; the rows of one fact come together, oldest
+// first, so one tally serves every fact in turn.
 struct Tally
 {
     int asked = 0;
@@ -83,6 +86,14 @@ struct Tally
     unsigned last = 0; // the last three outcomes, bit 0 the latest
     int lastCount = 0;
     std::vector<double> seconds;
+
+    void clear()
+    {
+        asked = right = lastCount = 0;
+        lastMissed = 0;
+        last = 0;
+        seconds.clear();
+    }
 
     void add(bool isRight, qint64 id, bool timed, double secs)
     {
@@ -120,11 +131,35 @@ struct Tally
     }
 };
 
-QString columnText(sqlite3_stmt *stmt, int column)
+// A text column as bytes, valid until the statement steps again. Its length is taken up to the
+// terminating NUL, which SQLite always adds: cheaper per row than asking for it.
+struct Bytes
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column));
-}
+    const char *data;
+    size_t size;
+
+    Bytes(sqlite3_stmt *stmt, int column)
+        : data(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))),
+          size(data ? std::strlen(data) : 0)
+    {
+    }
+    bool operator==(const std::string &other) const
+    {
+        return size == other.size() && std::equal(data, data + size, other.data());
+    }
+    int number() const
+    {
+        int value = 0;
+        std::from_chars(data, data + size, value);
+        return value;
+    }
+    QString text() const
+    {
+        const bool ascii = std::all_of(data, data + size, [](char c) { return c > 0; });
+        return ascii ? QString::fromLatin1(data, qsizetype(size))
+                     : QString::fromUtf8(data, qsizetype(size));
+    }
+};
 
 bool hasHistory(Database &db)
 {
@@ -232,56 +267,56 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
     std::vector<DayScore> days;
     days.resize(size_t(dayCount));
 
-    std::vector<Tally> grid(size_t(kTypes * kSide * kSide));
-    std::vector<Tally> other;
-    QHash<QByteArray, int> otherIndex;
-
-    Statement read(db, QStringLiteral("SELECT id, type, num1, num2, right, asked_at, seconds "
-                                      "FROM Attempts ORDER BY id"));
+    // The covering index hands the attempts over fact by fact, each fact's oldest first.
+    // Fewer columns cost less per row: the outcome rides in the lowest bit of the time.
+    Statement read(db, QStringLiteral("SELECT type, num1, num2, id, asked_at * 2 + (right != 0), "
+                                      "ifnull(seconds, -1) FROM Attempts ORDER BY type, num1, "
+                                      "num2, id"));
     if (!read.ok()) {
         report.error = db.lastError();
         return report;
     }
     sqlite3_stmt *stmt = read.get();
-    QByteArray key;
+    Tally tally;
+    std::string type, num1, num2; // the fact being tallied
+    FactStats *current = nullptr;
+    // Facts outside the grid; only the last one is still being tallied, so growing the list
+    // moves no fact that current points to.
+    QList<FactStats> &others = report.otherFacts;
+    auto finish = [&] {
+        if (current)
+            tally.fill(*current);
+        tally.clear();
+    };
     while (read.step()) {
         ++report.attempts;
-        const qint64 id = sqlite3_column_int64(stmt, 0);
-        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-        const int typeLength = sqlite3_column_bytes(stmt, 1);
-        const auto *num1 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
-        const int num1Length = sqlite3_column_bytes(stmt, 2);
-        const auto *num2 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3));
-        const int num2Length = sqlite3_column_bytes(stmt, 3);
-        const bool right = sqlite3_column_int(stmt, 4) != 0;
-        const qint64 askedAt = sqlite3_column_int64(stmt, 5);
-        const bool timed = sqlite3_column_type(stmt, 6) != SQLITE_NULL;
-        const double seconds = timed ? sqlite3_column_double(stmt, 6) : 0.0;
-
-        const int t = typeIndex(type, typeLength);
-        const int a = gridOperand(num1, num1Length);
-        const int b = gridOperand(num2, num2Length);
-        if (t >= 0 && a >= 0 && b >= 0) {
-            grid[size_t((t * kSide + a) * kSide + b)].add(right, id, timed, seconds);
-        } else {
-            // Unit separators keep "1" "23" apart from "12" "3".
-            key.clear();
-            key.append(type, typeLength).append('\x1f').append(num1, num1Length);
-            key.append('\x1f').append(num2, num2Length);
-            auto found = otherIndex.constFind(key);
-            if (found == otherIndex.constEnd()) {
-                found = otherIndex.insert(key, int(other.size()));
-                other.emplace_back();
-                FactStats fact;
-                fact.type = t >= 0 ? typeNames.at(t) : columnText(stmt, 1);
-                fact.num1 = a >= 0 ? a : QString::fromUtf8(num1, num1Length).toInt();
-                fact.num2 = b >= 0 ? b : QString::fromUtf8(num2, num2Length).toInt();
-                fact.num1Text = a >= 0 ? numerals.at(a) : columnText(stmt, 2);
-                fact.num2Text = b >= 0 ? numerals.at(b) : columnText(stmt, 3);
-                report.otherFacts.append(fact);
+        const Bytes rowType(stmt, 0), rowNum1(stmt, 1), rowNum2(stmt, 2);
+        const qint64 id = sqlite3_column_int64(stmt, 3);
+        if (!current || !(rowNum2 == num2 && rowNum1 == num1 && rowType == type)) {
+            finish();
+            type.assign(rowType.data, rowType.size);
+            num1.assign(rowNum1.data, rowNum1.size);
+            num2.assign(rowNum2.data, rowNum2.size);
+            const int t = typeIndex(rowType.data, int(rowType.size));
+            const int a = gridOperand(rowNum1.data, int(rowNum1.size));
+            const int b = gridOperand(rowNum2.data, int(rowNum2.size));
+            if (t >= 0 && a >= 0 && b >= 0) {
+                current = &report.facts[(t * kSide + a) * kSide + b];
+            } else {
+                FactStats &fact = others.emplace_back();
+                fact.type = t >= 0 ? typeNames.at(t) : rowType.text();
+                fact.num1Text = a >= 0 ? numerals.at(a) : rowNum1.text();
+                fact.num2Text = b >= 0 ? numerals.at(b) : rowNum2.text();
+                fact.num1 = a >= 0 ? a : rowNum1.number();
+                fact.num2 = b >= 0 ? b : rowNum2.number();
+                current = &fact;
             }
-            other[size_t(found.value())].add(right, id, timed, seconds);
         }
+        const qint64 when = sqlite3_column_int64(stmt, 4);
+        const bool right = when & 1;
+        const qint64 askedAt = when >> 1;
+        const double seconds = sqlite3_column_double(stmt, 5);
+        tally.add(right, id, seconds >= 0, seconds);
 
         if (askedAt >= midnights.front() && askedAt < midnights.back()) {
             const auto next = std::upper_bound(midnights.begin(), midnights.end(), askedAt);
@@ -291,23 +326,17 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
                 ++day.right;
         }
     }
+    finish();
     if (read.failed()) {
         report.error = db.errorText();
         return report;
     }
-
     std::vector<const FactStats *> missed;
-    for (size_t i = 0; i < grid.size(); ++i) {
-        FactStats &fact = report.facts[qsizetype(i)];
-        grid[i].fill(fact);
-        if (fact.missed() > 0)
-            missed.push_back(&fact);
-    }
-    for (size_t i = 0; i < other.size(); ++i) {
-        FactStats &fact = report.otherFacts[qsizetype(i)];
-        other[i].fill(fact);
-        if (fact.missed() > 0)
-            missed.push_back(&fact);
+    for (const QList<FactStats> *list : {&report.facts, &report.otherFacts}) {
+        for (const FactStats &fact : *list) {
+            if (fact.missed() > 0)
+                missed.push_back(&fact);
+        }
     }
     const size_t top = std::min(missed.size(), size_t(ProgressReport::kMostMissed));
     std::partial_sort(missed.begin(), missed.begin() + ptrdiff_t(top), missed.end(),

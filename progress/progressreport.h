@@ -65,7 +65,8 @@ struct ProgressReport
     QList<DayScore> days;        // one per day with attempts, over the last weeks, oldest first
     QList<FactStats> mostMissed; // up to ten, most misses first, then the latest miss first
     // Facts asked that have no place in the grid (operands beyond 0-12 or written otherwise,
-    // other codes), first asked first; they count in the days and the facts missed most.
+    // other codes), ordered by code, then operands, as text (the bytes, as SQLite orders
+    // them); they count in the days and the facts missed most.
     QList<FactStats> otherFacts;
     int attempts = 0; // every first attempt recorded
     QString error;    // why the history could not be read; empty when it was

@@ -441,7 +441,7 @@ void TestProgress::report()
     QStringList other;
     for (const FactStats &fact : r.otherFacts)
         other << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
-    QCOMPARE(other, (QStringList{u"144 div 12"_s, u"13 add 1"_s, u"07 add 1"_s, u"2 pow 3"_s}));
+    QCOMPARE(other, (QStringList{u"07 add 1"_s, u"13 add 1"_s, u"144 div 12"_s, u"2 pow 3"_s}));
 
     // Two misses each: the latest miss first; then one miss each, the latest first.
     QStringList missed;
@@ -503,8 +503,8 @@ void TestProgress::csvReadBack()
          u"Share right (%)"_s, u"Typical seconds"_s, u"Mastery"_s},
         {u"Addition"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"100"_s, u"2.4"_s, u"Known"_s},
         {u"Multiplication"_s, u"7"_s, u"8"_s, u"2"_s, u"1"_s, u"50"_s, u"6.0"_s, u"Mixed"_s},
-        {u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s},
         {u"Addition"_s, u"a, \"b\"\r\nc"_s, u"1"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s, u"Known"_s},
+        {u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s},
     };
     QCOMPARE(rows, expected);
 }
