@@ -2,6 +2,7 @@
 // the report, storing an answer's outcome with its attempt, the facts missed most as a test,
 // and the migration of a database as first shipped.
 #include "attemptlog.h"
+#include "benchstore.h"
 #include "database.h"
 #include "datasource.h"
 #include "migration.h"
@@ -30,53 +31,36 @@ const QString kCode = QStringLiteral(
 // The four core tables of facts 0-12 and 99,324 problems of 50 other libraries with larger
 // operands; half the attempts on the core facts, half on the others, seven in ten right,
 // one every 20 seconds over the last six weeks.
-struct HistoryStore
+QString history()
 {
-    QTemporaryDir dir;
-    Random random{1};
-    std::unique_ptr<Database> db;
+    const qint64 start = QDateTime::currentSecsSinceEpoch() - 200000 * 20;
+    return QStringLiteral(
+               "DELETE FROM Table2; DELETE FROM sqlite_sequence WHERE name = 'Table2';"
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 675)"
+               " INSERT INTO Table2 (type, num1, num2, answer, week) SELECT %1, (i / 4) % 13,"
+               " i / 52, '1', 'Core' FROM n;"
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99323)"
+               " INSERT INTO Table2 (type, num1, num2, answer, week) SELECT %1, 13 + (i / 4) % 90,"
+               " (i / 360) % 250, '1', 'Library ' || (i / 2000) FROM n;"
+               "WITH RECURSIVE n(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM n WHERE j < 199999)"
+               " INSERT INTO Attempts (problem, library, type, num1, num2, answer, right,"
+               " asked_at, seconds) SELECT t.id, t.week, t.type, t.num1, t.num2, '1',"
+               " (j * 13) % 10 < 7, %2 + j * 20, 1 + (j % 17) * 0.5 FROM n JOIN Table2 t ON"
+               " t.id = CASE j % 2 WHEN 0 THEN 1 + (j / 2) % 676 ELSE 677 + (j * 7919) % 99324"
+               " END;")
+        .arg(kCode)
+        .arg(start);
+}
 
-    HistoryStore()
-    {
-        const QString path = dir.filePath(QStringLiteral("math.mdb"));
-        QFile::copy(test::shippedDatabase(), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QString error;
-        db = Database::open(path, random, &error);
-        if (!db)
-            qFatal("%s", qPrintable(error));
-        const qint64 start = QDateTime::currentSecsSinceEpoch() - 200000 * 20;
-        const QString sql =
-            QStringLiteral(
-                "DELETE FROM Table2; DELETE FROM sqlite_sequence WHERE name = 'Table2';"
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 675)"
-                " INSERT INTO Table2 (type, num1, num2, answer, week) SELECT %1, (i / 4) % 13,"
-                " i / 52, '1', 'Core' FROM n;"
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99323)"
-                " INSERT INTO Table2 (type, num1, num2, answer, week) SELECT %1, 13 + (i / 4) % 90,"
-                " (i / 360) % 250, '1', 'Library ' || (i / 2000) FROM n;"
-                "WITH RECURSIVE n(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM n WHERE j < 199999)"
-                " INSERT INTO Attempts (problem, library, type, num1, num2, answer, right,"
-                " asked_at, seconds) SELECT t.id, t.week, t.type, t.num1, t.num2, '1',"
-                " (j * 13) % 10 < 7, %2 + j * 20, 1 + (j % 17) * 0.5 FROM n JOIN Table2 t ON"
-                " t.id = CASE j % 2 WHEN 0 THEN 1 + (j / 2) % 676 ELSE 677 + (j * 7919) % 99324"
-                " END;")
-                .arg(kCode)
-                .arg(start);
-        if (!db->exec(sql))
-            qFatal("%s", qPrintable(db->lastError()));
-    }
-};
-
-HistoryStore &store()
+Database &store()
 {
-    static HistoryStore s;
-    return s;
+    static bench::BenchStore s(1, history(), Query::profileSource());
+    return *s.db;
 }
 
 void BM_ReadProgressReport(benchmark::State &state)
 {
-    Database &db = *store().db;
+    Database &db = store();
     const QDate today = QDate::currentDate();
     for (auto _ : state) {
         const ProgressReport report = readProgressReport(db, today);
@@ -92,7 +76,7 @@ BENCHMARK(BM_ReadProgressReport)->Unit(benchmark::kMillisecond);
 void BM_AnswerStored(benchmark::State &state)
 {
     const bool right = state.range(0) == 1;
-    Database &db = *store().db;
+    Database &db = store();
     DataSource set(db);
     if (!set.requery(Query::libraryShuffled(QStringLiteral("Library 7"))))
         qFatal("%s", qPrintable(set.lastError()));
@@ -124,7 +108,7 @@ BENCHMARK(BM_AnswerStored)->ArgName("right")->Arg(0)->Arg(1)->Unit(benchmark::kM
 
 void BM_PractiseMostMissed(benchmark::State &state)
 {
-    DataSource set(*store().db);
+    DataSource set(store());
     for (auto _ : state) {
         if (!set.requery(Query::mostMissed()) || set.rowCount() != 10)
             state.SkipWithError("the ten were not found");
