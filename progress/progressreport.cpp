@@ -465,9 +465,16 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
 
 namespace {
 
-// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
-QString csvField(const QString &text)
+// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled. A
+// text a spreadsheet would take for a formula ("=...", "+...", "@...", but not "-3") is kept
+// as text by a leading apostrophe: operands come from the editor, typed by anyone.
+QString csvField(const QString &given)
 {
+    QString text = given;
+    bool number = false;
+    text.toDouble(&number);
+    if (!number && !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
+        text.prepend(u'\'');
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;

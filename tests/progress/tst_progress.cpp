@@ -568,7 +568,9 @@ void TestProgress::csvReadBack()
                              kToday) +
                       // An operand of the editor's with a comma, a quote and a line break.
                       u"INSERT INTO Attempts (problem, type, num1, num2, answer, right, asked_at)"
-                      " VALUES (0, 'add', 'a, \"b\"' || char(13, 10) || 'c', '1', '', 1, 0)"_s);
+                      " VALUES (0, 'add', 'a, \"b\"' || char(13, 10) || 'c', '1', '', 1, 0),"
+                      // A formula stays text for the spreadsheet; a negative number stays one.
+                      " (0, 'add', '=HYPERLINK(\"x\")', '-3', '', 1, 0)"_s);
     Database &db = *h.db;
     QString error;
     const ProgressReport r = readProgressReport(db, kToday);
@@ -583,6 +585,8 @@ void TestProgress::csvReadBack()
          u"Share right (%)"_s, u"Typical seconds"_s, u"Mastery"_s},
         {u"Addition"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"100"_s, u"2.4"_s, u"Known"_s},
         {u"Multiplication"_s, u"7"_s, u"8"_s, u"2"_s, u"1"_s, u"50"_s, u"6.0"_s, u"Mixed"_s},
+        {u"Addition"_s, u"'=HYPERLINK(\"x\")"_s, u"-3"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s,
+         u"Known"_s},
         {u"Addition"_s, u"a, \"b\"\r\nc"_s, u"1"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s, u"Known"_s},
         {u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s},
     };
