@@ -3,12 +3,16 @@
 #include "database.h"
 
 #include <QDateTime>
-#include <QHash>
+#include <QFile>
 #include <QSaveFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace nivra {
@@ -74,7 +78,8 @@ Mastery masteryOfLast(unsigned bits, int count)
     return 2 * right < count ? Mastery::Missed : Mastery::Mixed;
 }
 
-// What one pass gathers for a fact.
+// What the pass gathers for the fact it is in; the rows of one fact come together, oldest
+// first, so one tally serves every fact in turn.
 struct Tally
 {
     int asked = 0;
@@ -83,6 +88,14 @@ struct Tally
     unsigned last = 0; // the last three outcomes, bit 0 the latest
     int lastCount = 0;
     std::vector<double> seconds;
+
+    void clear()
+    {
+        asked = right = lastCount = 0;
+        lastMissed = 0;
+        last = 0;
+        seconds.clear();
+    }
 
     void add(bool isRight, qint64 id, bool timed, double secs)
     {
@@ -120,11 +133,35 @@ struct Tally
     }
 };
 
-QString columnText(sqlite3_stmt *stmt, int column)
+// A text column as bytes, valid until the statement steps again. Its length is taken up to the
+// terminating NUL, which SQLite always adds: cheaper per row than asking for it.
+struct Bytes
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column));
-}
+    const char *data;
+    size_t size;
+
+    Bytes(sqlite3_stmt *stmt, int column)
+        : data(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))),
+          size(data ? std::strlen(data) : 0)
+    {
+    }
+    bool operator==(const std::string &other) const
+    {
+        return size == other.size() && std::equal(data, data + size, other.data());
+    }
+    int number() const
+    {
+        int value = 0;
+        std::from_chars(data, data + size, value);
+        return value;
+    }
+    QString text() const
+    {
+        const bool ascii = std::all_of(data, data + size, [](char c) { return c > 0; });
+        return ascii ? QString::fromLatin1(data, qsizetype(size))
+                     : QString::fromUtf8(data, qsizetype(size));
+    }
+};
 
 bool hasHistory(Database &db)
 {
@@ -196,6 +233,120 @@ QString FactStats::accessibleName() const
     return problem + QStringLiteral(": right %1 of %2").arg(right).arg(asked);
 }
 
+namespace {
+
+// What a reading of a range of operation codes needs and gathers.
+struct Part
+{
+    QStringList wheres; // conditions, one pass each, in index order; empty: every attempt
+    QString bound;      // ?1 of the conditions
+    FactStats *grid = nullptr;
+    const std::vector<qint64> *midnights = nullptr;
+    const QStringList *typeNames = nullptr;
+    const QStringList *numerals = nullptr;
+
+    int attempts = 0;
+    std::vector<DayScore> days;
+    QList<FactStats> others; // facts outside the grid, in index order
+    QString error;
+};
+
+void readPass(sqlite3 *db, const QString &where, Part &part)
+{
+    const QByteArray sql = "SELECT type, num1, num2, id, right, asked_at, seconds FROM Attempts " +
+                           (where.isEmpty() ? QByteArray() : "WHERE " + where.toUtf8()) +
+                           " ORDER BY type, num1, num2, id";
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        part.error = QString::fromUtf8(sqlite3_errmsg(db));
+        return;
+    }
+    const QByteArray bound = part.bound.toUtf8();
+    sqlite3_bind_text(stmt, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
+    const std::vector<qint64> &midnights = *part.midnights;
+    Tally tally;
+    std::string type, num1, num2; // the fact being tallied
+    FactStats *current = nullptr;
+    auto finish = [&] {
+        if (current)
+            tally.fill(*current);
+        tally.clear();
+    };
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++part.attempts;
+        const Bytes rowType(stmt, 0), rowNum1(stmt, 1), rowNum2(stmt, 2);
+        const qint64 id = sqlite3_column_int64(stmt, 3);
+        if (!current || !(rowNum2 == num2 && rowNum1 == num1 && rowType == type)) {
+            finish();
+            type.assign(rowType.data, rowType.size);
+            num1.assign(rowNum1.data, rowNum1.size);
+            num2.assign(rowNum2.data, rowNum2.size);
+            const int t = typeIndex(rowType.data, int(rowType.size));
+            const int a = gridOperand(rowNum1.data, int(rowNum1.size));
+            const int b = gridOperand(rowNum2.data, int(rowNum2.size));
+            if (t >= 0 && a >= 0 && b >= 0) {
+                current = part.grid + (t * kSide + a) * kSide + b;
+            } else {
+                // Only the last fact is still being tallied: growing the list moves none that
+                // current points to.
+                FactStats &fact = part.others.emplace_back();
+                fact.type = t >= 0 ? part.typeNames->at(t) : rowType.text();
+                fact.num1Text = a >= 0 ? part.numerals->at(a) : rowNum1.text();
+                fact.num2Text = b >= 0 ? part.numerals->at(b) : rowNum2.text();
+                fact.num1 = a >= 0 ? a : rowNum1.number();
+                fact.num2 = b >= 0 ? b : rowNum2.number();
+                current = &fact;
+            }
+        }
+        const bool right = sqlite3_column_int(stmt, 4) != 0;
+        const qint64 askedAt = sqlite3_column_int64(stmt, 5);
+        const bool timed = sqlite3_column_type(stmt, 6) != SQLITE_NULL;
+        tally.add(right, id, timed, timed ? sqlite3_column_double(stmt, 6) : 0.0);
+
+        if (askedAt >= midnights.front() && askedAt < midnights.back()) {
+            const auto next = std::upper_bound(midnights.begin(), midnights.end(), askedAt);
+            DayScore &day = part.days[size_t(next - midnights.begin() - 1)];
+            ++day.asked;
+            if (right)
+                ++day.right;
+        }
+    }
+    finish();
+    if (rc != SQLITE_DONE)
+        part.error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+}
+
+void readPart(sqlite3 *db, Part &part)
+{
+    if (part.wheres.isEmpty())
+        readPass(db, QString(), part);
+    for (const QString &where : std::as_const(part.wheres)) {
+        if (part.error.isEmpty())
+            readPass(db, where, part);
+    }
+}
+
+// A connection of a reading thread's own; null when the file cannot be opened so.
+sqlite3 *openReader(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// Below this many attempts one reading on the caller's connection is quicker than starting
+// threads; the largest id tells without counting.
+constexpr qint64 kParallelFrom = 20000;
+
+} // namespace
+
 ProgressReport readProgressReport(Database &db, QDate today, int weeks)
 {
     ProgressReport report;
@@ -229,85 +380,68 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
     std::vector<qint64> midnights(size_t(dayCount) + 1);
     for (int d = 0; d <= dayCount; ++d)
         midnights[size_t(d)] = QDateTime(firstDay.addDays(d), QTime(0, 0)).toSecsSinceEpoch();
-    std::vector<DayScore> days;
-    days.resize(size_t(dayCount));
 
-    std::vector<Tally> grid(size_t(kTypes * kSide * kSide));
-    std::vector<Tally> other;
-    QHash<QByteArray, int> otherIndex;
-
-    Statement read(db, QStringLiteral("SELECT id, type, num1, num2, right, asked_at, seconds "
-                                      "FROM Attempts ORDER BY id"));
-    if (!read.ok()) {
-        report.error = db.lastError();
-        return report;
+    // The covering index hands the attempts over fact by fact, each fact's oldest first. A
+    // long history is read in four ranges of codes at once, each fact in one range only.
+    Statement largest(db, QStringLiteral("SELECT max(id) FROM Attempts"));
+    const bool parallel = largest.ok() && largest.step() &&
+                          sqlite3_column_int64(largest.get(), 0) >= kParallelFrom &&
+                          std::thread::hardware_concurrency() >= 4;
+    std::vector<Part> parts(parallel ? 4 : 1);
+    if (parallel) {
+        parts[0].wheres = {QStringLiteral("type IS NULL"), QStringLiteral("type < ?1")};
+        parts[0].bound = QStringLiteral("div");
+        parts[1].wheres = {QStringLiteral("type >= 'div' AND type < ?1")};
+        parts[1].bound = QStringLiteral("sub");
+        parts[2].wheres = {QStringLiteral("type >= 'sub' AND type < ?1")};
+        parts[2].bound = QStringLiteral("time");
+        parts[3].wheres = {QStringLiteral("type >= ?1")};
+        parts[3].bound = QStringLiteral("time");
     }
-    sqlite3_stmt *stmt = read.get();
-    QByteArray key;
-    while (read.step()) {
-        ++report.attempts;
-        const qint64 id = sqlite3_column_int64(stmt, 0);
-        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-        const int typeLength = sqlite3_column_bytes(stmt, 1);
-        const auto *num1 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
-        const int num1Length = sqlite3_column_bytes(stmt, 2);
-        const auto *num2 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3));
-        const int num2Length = sqlite3_column_bytes(stmt, 3);
-        const bool right = sqlite3_column_int(stmt, 4) != 0;
-        const qint64 askedAt = sqlite3_column_int64(stmt, 5);
-        const bool timed = sqlite3_column_type(stmt, 6) != SQLITE_NULL;
-        const double seconds = timed ? sqlite3_column_double(stmt, 6) : 0.0;
-
-        const int t = typeIndex(type, typeLength);
-        const int a = gridOperand(num1, num1Length);
-        const int b = gridOperand(num2, num2Length);
-        if (t >= 0 && a >= 0 && b >= 0) {
-            grid[size_t((t * kSide + a) * kSide + b)].add(right, id, timed, seconds);
-        } else {
-            // Unit separators keep "1" "23" apart from "12" "3".
-            key.clear();
-            key.append(type, typeLength).append('\x1f').append(num1, num1Length);
-            key.append('\x1f').append(num2, num2Length);
-            auto found = otherIndex.constFind(key);
-            if (found == otherIndex.constEnd()) {
-                found = otherIndex.insert(key, int(other.size()));
-                other.emplace_back();
-                FactStats fact;
-                fact.type = t >= 0 ? typeNames.at(t) : columnText(stmt, 1);
-                fact.num1 = a >= 0 ? a : QString::fromUtf8(num1, num1Length).toInt();
-                fact.num2 = b >= 0 ? b : QString::fromUtf8(num2, num2Length).toInt();
-                fact.num1Text = a >= 0 ? numerals.at(a) : columnText(stmt, 2);
-                fact.num2Text = b >= 0 ? numerals.at(b) : columnText(stmt, 3);
-                report.otherFacts.append(fact);
-            }
-            other[size_t(found.value())].add(right, id, timed, seconds);
+    for (Part &part : parts) {
+        part.grid = report.facts.data();
+        part.midnights = &midnights;
+        part.typeNames = &typeNames;
+        part.numerals = &numerals;
+        part.days.resize(size_t(dayCount));
+    }
+    std::vector<std::thread> threads;
+    std::vector<Part *> onCaller{&parts[0]};
+    for (size_t i = 1; i < parts.size(); ++i) {
+        sqlite3 *reader = openReader(db.path());
+        if (!reader) {
+            onCaller.push_back(&parts[i]);
+            continue;
         }
+        threads.emplace_back([reader, part = &parts[i]] {
+            readPart(reader, *part);
+            sqlite3_close_v2(reader);
+        });
+    }
+    for (Part *part : onCaller)
+        readPart(db.handle(), *part);
+    for (std::thread &thread : threads)
+        thread.join();
 
-        if (askedAt >= midnights.front() && askedAt < midnights.back()) {
-            const auto next = std::upper_bound(midnights.begin(), midnights.end(), askedAt);
-            DayScore &day = days[size_t(next - midnights.begin() - 1)];
-            ++day.asked;
-            if (right)
-                ++day.right;
+    std::vector<DayScore> days(static_cast<size_t>(dayCount));
+    for (Part &part : parts) {
+        if (!part.error.isEmpty() && report.error.isEmpty())
+            report.error = part.error;
+        report.attempts += part.attempts;
+        for (size_t d = 0; d < days.size(); ++d) {
+            days[d].asked += part.days[d].asked;
+            days[d].right += part.days[d].right;
         }
+        report.otherFacts.append(std::move(part.others));
     }
-    if (read.failed()) {
-        report.error = db.errorText();
+    if (!report.error.isEmpty())
         return report;
-    }
-
     std::vector<const FactStats *> missed;
-    for (size_t i = 0; i < grid.size(); ++i) {
-        FactStats &fact = report.facts[qsizetype(i)];
-        grid[i].fill(fact);
-        if (fact.missed() > 0)
-            missed.push_back(&fact);
-    }
-    for (size_t i = 0; i < other.size(); ++i) {
-        FactStats &fact = report.otherFacts[qsizetype(i)];
-        other[i].fill(fact);
-        if (fact.missed() > 0)
-            missed.push_back(&fact);
+    for (const QList<FactStats> *list : {&report.facts, &report.otherFacts}) {
+        for (const FactStats &fact : *list) {
+            if (fact.missed() > 0)
+                missed.push_back(&fact);
+        }
     }
     const size_t top = std::min(missed.size(), size_t(ProgressReport::kMostMissed));
     std::partial_sort(missed.begin(), missed.begin() + ptrdiff_t(top), missed.end(),
@@ -331,9 +465,16 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
 
 namespace {
 
-// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
-QString csvField(const QString &text)
+// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled. A
+// text a spreadsheet would take for a formula ("=...", "+...", "@...", but not "-3") is kept
+// as text by a leading apostrophe: operands come from the editor, typed by anyone.
+QString csvField(const QString &given)
 {
+    QString text = given;
+    bool number = false;
+    text.toDouble(&number);
+    if (!number && !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
+        text.prepend(u'\'');
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;

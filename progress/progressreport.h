@@ -37,11 +37,11 @@ QString operationWord(const QString &type);
 
 struct FactStats
 {
-    QString type;  // the operation code as stored in Table2.type: "add", "sub", "time", "div"
-    int num1 = 0;  // 0-12
-    int num2 = 0;  // 0-12
-    int asked = 0; // first attempts recorded
-    int right = 0; // of those, right
+    QString type; // the operation code as stored in Table2.type: "add", "sub", "time", "div"
+    int num1 = 0; // 0-12 in the grid; outside it the operand as a number, 0 when it is none
+    int num2 = 0;
+    int asked = 0;             // first attempts recorded
+    int right = 0;             // of those, right
     double typicalSeconds = 0; // median seconds from asking to answering, 0 when never asked
     Mastery mastery = Mastery::NotAsked;
     QString num1Text; // the operands as stored; outside the grid they need not be 0-12
@@ -65,7 +65,8 @@ struct ProgressReport
     QList<DayScore> days;        // one per day with attempts, over the last weeks, oldest first
     QList<FactStats> mostMissed; // up to ten, most misses first, then the latest miss first
     // Facts asked that have no place in the grid (operands beyond 0-12 or written otherwise,
-    // other codes), first asked first; they count in the days and the facts missed most.
+    // other codes), ordered by code, then operands, as text (the bytes, as SQLite orders
+    // them); they count in the days and the facts missed most.
     QList<FactStats> otherFacts;
     int attempts = 0; // every first attempt recorded
     QString error;    // why the history could not be read; empty when it was

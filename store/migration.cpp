@@ -33,6 +33,8 @@ CREATE TABLE Attempts (
     asked_at INTEGER NOT NULL,   -- when the problem was asked, unix seconds (UTC)
     seconds  REAL                -- from asking to the first answer; NULL when not known
 );
+-- The progress report reads the history through this index, fact by fact, oldest first.
+CREATE INDEX Attempts_fact ON Attempts (type, num1, num2, id, right, asked_at, seconds);
 -- The facts missed most are counted from this index of the misses alone, grouped by fact.
 CREATE INDEX Attempts_missed ON Attempts (type, num1, num2, problem) WHERE right = 0;
 )sql"},

@@ -156,6 +156,23 @@ QString historySql(const QString &attempts, QDate today)
 
 const QDate kToday(2026, 1, 5);
 
+// A copy of the shipped database, open, with the SQL given run on it.
+struct HistoryFixture
+{
+    test::TempAppDir app;
+    Random random{1};
+    std::unique_ptr<Database> db;
+
+    QString open(const QString &sql)
+    {
+        QString error;
+        db = Database::open(app.dbPath(), random, &error);
+        if (!db)
+            return error;
+        return db->exec(sql) ? QString() : db->lastError();
+    }
+};
+
 // RFC 4180 fields, rows ended by CRLF.
 QList<QStringList> parseCsv(const QString &text)
 {
@@ -210,6 +227,7 @@ private Q_SLOTS:
     void mastery();
     void report();
     void reportWithoutHistory();
+    void longHistory();
     void csvReadBack();
     void csvUnwritable();
     void csvCommand_data();
@@ -390,36 +408,30 @@ void TestProgress::mastery()
     QCOMPARE(QString(masteryLetter(mastery)), letter);
 
     // The report reads the same from the history stored.
-    test::TempAppDir app;
-    Random random(1);
-    QString error;
-    auto db = Database::open(app.dbPath(), random, &error);
-    QVERIFY2(db, qPrintable(error));
-    QVERIFY(db->exec(historySql(sql, kToday)));
-    const ProgressReport report = readProgressReport(*db, kToday);
+    HistoryFixture h;
+    NIVRA_OPEN(h, historySql(sql, kToday));
+    Database &db = *h.db;
+    const ProgressReport report = readProgressReport(db, kToday);
     QCOMPARE(report.fact(2, 7, 8).mastery, mastery);
     QCOMPARE(report.fact(2, 7, 8).asked, int(history.size()));
 }
 
 void TestProgress::report()
 {
-    test::TempAppDir app;
-    Random random(1);
-    QString error;
-    auto db = Database::open(app.dbPath(), random, &error);
-    QVERIFY2(db, qPrintable(error));
-    QVERIFY(db->exec(historySql(
-        // Long ago: in the facts, not in the days. Then 6 - 2 missed twice, and 7 x 8 missed
-        // twice later; its typical time is the median of the timed ones.
-        u"add 1 1 W 4 60; sub 6 2 W 1 5; sub 6 2 W 1 4;"
-        " time 7 8 W 9 3; time 7 8 R 3 2; time 7 8 W 5 1; time 7 8 R - 0;"
-        // 12 + 0 and 0 / 1: the grid's corners.
-        " add 12 0 R 2 0; div 0 1 W 1 0;"
-        // Outside the grid: still in the days and the facts missed most.
-        " div 144 12 W 7 0; add 13 1 W 2 0; add 07 1 R 1 0; pow 2 3 W 1 0"_s,
-        kToday)));
+    HistoryFixture h;
+    NIVRA_OPEN(h, historySql(
+                      // Long ago: in the facts, not in the days. Then 6 - 2 missed twice, and 7 x 8
+                      // missed twice later; its typical time is the median of the timed ones.
+                      u"add 1 1 W 4 60; sub 6 2 W 1 5; sub 6 2 W 1 4;"
+                      " time 7 8 W 9 3; time 7 8 R 3 2; time 7 8 W 5 1; time 7 8 R - 0;"
+                      // 12 + 0 and 0 / 1: the grid's corners.
+                      " add 12 0 R 2 0; div 0 1 W 1 0;"
+                      // Outside the grid: still in the days and the facts missed most.
+                      " div 144 12 W 7 0; add 13 1 W 2 0; add 07 1 R 1 0; pow 2 3 W 1 0"_s,
+                      kToday));
+    Database &db = *h.db;
 
-    const ProgressReport r = readProgressReport(*db, kToday);
+    const ProgressReport r = readProgressReport(db, kToday);
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.types, (QStringList{u"add"_s, u"sub"_s, u"time"_s, u"div"_s}));
     QCOMPARE(r.facts.size(), 4 * 13 * 13);
@@ -441,7 +453,7 @@ void TestProgress::report()
     QStringList other;
     for (const FactStats &fact : r.otherFacts)
         other << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
-    QCOMPARE(other, (QStringList{u"144 div 12"_s, u"13 add 1"_s, u"07 add 1"_s, u"2 pow 3"_s}));
+    QCOMPARE(other, (QStringList{u"07 add 1"_s, u"13 add 1"_s, u"144 div 12"_s, u"2 pow 3"_s}));
 
     // Two misses each: the latest miss first; then one miss each, the latest first.
     QStringList missed;
@@ -456,7 +468,7 @@ void TestProgress::report()
     QCOMPARE(days, (QStringList{u"2025-12-31 0/1"_s, u"2026-01-01 0/1"_s, u"2026-01-02 0/1"_s,
                                 u"2026-01-03 1/1"_s, u"2026-01-04 0/1"_s, u"2026-01-05 3/7"_s}));
     // One week back from yesterday: seven days, yesterday the last.
-    const ProgressReport week = readProgressReport(*db, kToday.addDays(-1), 1);
+    const ProgressReport week = readProgressReport(db, kToday.addDays(-1), 1);
     QCOMPARE(week.days.size(), 5);
     QCOMPARE(week.days.last().day, kToday.addDays(-1));
 }
@@ -465,34 +477,104 @@ void TestProgress::reportWithoutHistory()
 {
     // A database the history could not be added to (a read-only one as first shipped) reads
     // as nothing asked.
-    test::TempAppDir app;
-    Random random(1);
-    QString error;
-    auto db = Database::open(app.dbPath(), random, &error);
-    QVERIFY2(db, qPrintable(error));
-    QVERIFY(db->exec(u"DROP TABLE Attempts"_s));
-    const ProgressReport r = readProgressReport(*db, kToday);
+    HistoryFixture h;
+    NIVRA_OPEN(h, u"DROP TABLE Attempts"_s);
+    Database &db = *h.db;
+    const ProgressReport r = readProgressReport(db, kToday);
     QVERIFY(r.error.isEmpty());
     QCOMPARE(r.facts.size(), 4 * 13 * 13);
     QCOMPARE(r.attempts, 0);
     QVERIFY(r.mostMissed.isEmpty() && r.days.isEmpty() && r.otherFacts.isEmpty());
 }
 
+// A history long enough to be read in ranges at once agrees with what SQL counts from it.
+void TestProgress::longHistory()
+{
+    const qint64 start = QDateTime(kToday.addDays(-50), QTime(8, 0)).toSecsSinceEpoch();
+    HistoryFixture h;
+    NIVRA_OPEN(h,
+               u"WITH RECURSIVE n(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM n WHERE j < 29999)"
+               " INSERT INTO Attempts (problem, type, num1, num2, answer, right, asked_at, seconds)"
+               " SELECT t.id, t.type, t.num1, t.num2, '', (j * 7) % 10 < 6, %1 + j * 144, j % 9"
+               " FROM n JOIN Table2 t ON t.id = 1 + (j * 7919) % 663;"
+               // Codes and operands outside the grid, in each range of codes and before them.
+               "INSERT INTO Attempts (problem, type, num1, num2, answer, right, asked_at) VALUES"
+               " (0, NULL, '1', '1', '', 0, %1), (0, 'add', '40', '2', '', 0, %1),"
+               " (0, 'div', '144', '12', '', 0, %1), (0, 'sub', '20', '1', '', 1, %1),"
+               " (0, 'time', '13', '13', '', 0, %1), (0, 'zz', '1', '1', '', 0, %1),"
+               " (0, 'cube', '2', '', '', 1, %1);"_s.arg(start));
+    Database &db = *h.db;
+
+    const ProgressReport r = readProgressReport(db, kToday);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.attempts, 30007);
+
+    // Every fact as SQL counts it: "code num1 num2 asked right".
+    QStringList expected;
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.handle(),
+                                "SELECT ifnull(type, ''), num1, num2, count(*), sum(right) FROM"
+                                " Attempts GROUP BY type, num1, num2 ORDER BY type, num1, num2",
+                                -1, &stmt, nullptr),
+             SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < 5; ++c)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
+        expected << row.join(u' ');
+    }
+    sqlite3_finalize(stmt);
+    QStringList read;
+    for (const QList<FactStats> *list : {&r.facts, &r.otherFacts}) {
+        for (const FactStats &f : *list) {
+            if (f.asked > 0)
+                read << u"%1 %2 %3 %4 %5"_s.arg(f.type, f.num1Text, f.num2Text)
+                            .arg(f.asked)
+                            .arg(f.right);
+        }
+    }
+    QCOMPARE(r.otherFacts.first().type, QString()); // the attempt without a code comes first
+    expected.sort();
+    read.sort();
+    QCOMPARE(read, expected);
+
+    // The days hold every attempt of the last six weeks, and the ranking is the catalogue's.
+    int inDays = 0;
+    for (const DayScore &day : r.days)
+        inDays += day.asked;
+    QCOMPARE(
+        QString::number(inDays),
+        test::storedValue(h.app.dbPath(),
+                          u"SELECT count(*) FROM Attempts WHERE asked_at >= %1"_s.arg(
+                              QDateTime(kToday.addDays(-41), QTime(0, 0)).toSecsSinceEpoch())));
+    DataSource practice(db);
+    QVERIFY(practice.requery(Query::mostMissed()));
+    QStringList practised, missed;
+    for (; !practice.atEnd(); practice.moveNext())
+        practised << practice.value(u"type"_s) + practice.value(u"num1"_s) + u'/' +
+                         practice.value(u"num2"_s);
+    for (const FactStats &f : r.mostMissed)
+        missed << f.type + f.num1Text + u'/' + f.num2Text;
+    practised.sort();
+    missed.sort();
+    QCOMPARE(practised, missed);
+}
+
 void TestProgress::csvReadBack()
 {
-    test::TempAppDir app;
-    Random random(1);
+    HistoryFixture h;
+    NIVRA_OPEN(h, historySql(u"time 7 8 W 9 1; time 7 8 R 3 0; add 0 0 R 2.4 0;"
+                             " div 144 12 W - 0"_s,
+                             kToday) +
+                      // An operand of the editor's with a comma, a quote and a line break.
+                      u"INSERT INTO Attempts (problem, type, num1, num2, answer, right, asked_at)"
+                      " VALUES (0, 'add', 'a, \"b\"' || char(13, 10) || 'c', '1', '', 1, 0),"
+                      // A formula stays text for the spreadsheet; a negative number stays one.
+                      " (0, 'add', '=HYPERLINK(\"x\")', '-3', '', 1, 0)"_s);
+    Database &db = *h.db;
     QString error;
-    auto db = Database::open(app.dbPath(), random, &error);
-    QVERIFY2(db, qPrintable(error));
-    QVERIFY(db->exec(historySql(u"time 7 8 W 9 1; time 7 8 R 3 0; add 0 0 R 2.4 0;"
-                                " div 144 12 W - 0"_s,
-                                kToday)));
-    // An operand of the editor's with a comma, a quote and a line break.
-    QVERIFY(db->exec(u"INSERT INTO Attempts (problem, type, num1, num2, answer, right, asked_at)"
-                     " VALUES (0, 'add', 'a, \"b\"' || char(13, 10) || 'c', '1', '', 1, 0)"_s));
-    const ProgressReport r = readProgressReport(*db, kToday);
-    const QString path = app.filePath(u"progress.csv"_s);
+    const ProgressReport r = readProgressReport(db, kToday);
+    const QString path = h.app.filePath(u"progress.csv"_s);
     QVERIFY2(writeProgressCsv(r, path, &error), qPrintable(error));
 
     const QByteArray bytes = test::fileBytes(path);
@@ -503,8 +585,10 @@ void TestProgress::csvReadBack()
          u"Share right (%)"_s, u"Typical seconds"_s, u"Mastery"_s},
         {u"Addition"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"100"_s, u"2.4"_s, u"Known"_s},
         {u"Multiplication"_s, u"7"_s, u"8"_s, u"2"_s, u"1"_s, u"50"_s, u"6.0"_s, u"Mixed"_s},
-        {u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s},
+        {u"Addition"_s, u"'=HYPERLINK(\"x\")"_s, u"-3"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s,
+         u"Known"_s},
         {u"Addition"_s, u"a, \"b\"\r\nc"_s, u"1"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s, u"Known"_s},
+        {u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s},
     };
     QCOMPARE(rows, expected);
 }

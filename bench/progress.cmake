@@ -1,0 +1,1 @@
+nivra_add_bench(bench_progress SOURCES bench_progress.cpp LIBS nivra_progress nivra_tutor nivra_testsupport)
