@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <numeric>
 #include <utility>
 
 namespace nivra {
@@ -163,6 +164,19 @@ void DataSource::setKeysOnly(bool keysOnly)
     m_keysOnly = keysOnly;
     m_kept.clear();
     m_blocks = {};
+    m_draws.reset();
+}
+
+void DataSource::settleOrder() const
+{
+    if (!m_draws)
+        return;
+    const std::vector<size_t> order = shuffledOrder(m_keys.size(), *m_draws);
+    std::vector<qint64> shuffled(m_keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        shuffled[i] = m_keys[order[i]];
+    m_keys = std::move(shuffled);
+    m_draws.reset();
 }
 
 void DataSource::rowChanging(void *, sqlite3 *db, int op, const char *database, const char *table,
@@ -264,6 +278,7 @@ QString DataSource::cellText(int row, int column) const
 {
     const size_t width = size_t(m_columns.size());
     if (m_keysOnly) {
+        settleOrder();
         const auto kept = m_kept.constFind(m_keys[size_t(row)]);
         if (kept != m_kept.constEnd())
             return kept->at(column);
@@ -283,6 +298,7 @@ void DataSource::setCell(int row, int column, const QString &text)
         writeCell(m_cells[size_t(row) * width + size_t(column)], m_arena, text);
         return;
     }
+    settleOrder();
     const auto kept = m_kept.find(m_keys[size_t(row)]);
     if (kept != m_kept.end())
         (*kept)[column] = text;
@@ -323,6 +339,7 @@ bool DataSource::storePending()
         m_pending.clear();
         return true;
     }
+    settleOrder();
     QStringList names;
     QList<int> cols = m_pending.keys();
     std::sort(cols.begin(), cols.end());
@@ -452,6 +469,7 @@ bool DataSource::findFirstById(const QString &id)
     if (c < 0)
         return fail(QStringLiteral("The rows have no id to look for."));
     if (m_keysOnly) {
+        settleOrder();
         // The id is the problem table's row key, and reads as its decimal numeral.
         bool ok = false;
         const qint64 key = id.toLongLong(&ok);
@@ -487,6 +505,7 @@ bool DataSource::deleteCurrent()
 {
     if (atEnd())
         return fail(QStringLiteral("There is no current row to delete."));
+    settleOrder();
     if (m_row != m_newRow) {
         Statement stmt(m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1")
                                  .arg(Database::quoteIdentifier(m_table)));
@@ -544,18 +563,34 @@ bool DataSource::requeryKeysOnly(const Query &query, const QString &columnList)
         columnIndex.insert(name.toLower(), c);
         tableColumns << tableColumn.value(name.toLower(), -1);
     }
-    // Any index may serve to list the keys; sorted, they are in stored order.
-    std::vector<qint64> keys;
-    while (stored.step())
-        keys.push_back(sqlite3_column_int64(stored.get(), 0));
-    if (stored.failed())
+    // The keys in stored order. Where they run without a gap from the first to the last, the
+    // count and the two ends say which they are; else any index may serve to list them, sorted.
+    Statement extent(m_db, QStringLiteral("SELECT (SELECT count(*) FROM %1), (SELECT min(rowid) "
+                                          "FROM %1), (SELECT max(rowid) FROM %1)")
+                               .arg(Database::quoteIdentifier(table)));
+    if (!extent.step())
         return unreadable();
-    // Signed keys order as their bits do once the sign bit is flipped.
-    stableSortByKey(keys, [](qint64 key) { return quint64(key) ^ (quint64(1) << 63); });
-    const std::vector<size_t> order = shuffledOrder(keys.size(), m_db.random());
-    std::vector<qint64> shuffled(keys.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        shuffled[i] = keys[order[i]];
+    const qint64 count = sqlite3_column_int64(extent.get(), 0);
+    const qint64 first = sqlite3_column_int64(extent.get(), 1);
+    const qint64 last = sqlite3_column_int64(extent.get(), 2);
+    std::vector<qint64> keys;
+    if (count > 0 && last - first == count - 1) {
+        keys.resize(size_t(count));
+        std::iota(keys.begin(), keys.end(), first);
+    } else {
+        keys.reserve(size_t(count));
+        while (stored.step())
+            keys.push_back(sqlite3_column_int64(stored.get(), 0));
+        if (stored.failed())
+            return unreadable();
+        // Signed keys order as their bits do once the sign bit is flipped.
+        stableSortByKey(keys, [](qint64 key) { return quint64(key) ^ (quint64(1) << 63); });
+    }
+    // The draws are taken now, as a full read would take them; the order is made from them
+    // when a row is first asked for.
+    auto draws = std::make_unique<Random>(m_db.random());
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_db.random().fraction();
 
     setKeysOnly(true);
     m_query = query;
@@ -563,7 +598,8 @@ bool DataSource::requeryKeysOnly(const Query &query, const QString &columnList)
     m_columns = columns;
     m_columnIndex = columnIndex;
     m_lastKey = keys.empty() ? 0 : keys.back();
-    m_keys = std::move(shuffled);
+    m_keys = std::move(keys);
+    m_draws = std::move(draws);
     m_cells = {};
     m_arena = {};
     m_rowSql = rowSql;

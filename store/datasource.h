@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -15,6 +16,7 @@ struct sqlite3;
 namespace nivra {
 
 class Database;
+class Random;
 
 // One value of a fetched row: a span of the row set's text buffer.
 struct DataSourceCell
@@ -104,6 +106,7 @@ private:
     bool requeryKeysOnly(const Query &query, const QString &columnList);
     const Block &blockOf(int row) const;
     void setKeysOnly(bool keysOnly);
+    void settleOrder() const;
     void readAllRows();
     int columnIndex(const QString &column) const;
     QString cellText(int row, int column) const;
@@ -119,7 +122,7 @@ private:
     QString m_table;
     QStringList m_columns;
     QHash<QString, int> m_columnIndex;
-    std::vector<qint64> m_keys;
+    mutable std::vector<qint64> m_keys;
     std::vector<DataSourceCell> m_cells;
     QByteArray m_arena;
     int m_row = -1;
@@ -135,6 +138,9 @@ private:
     QList<int> m_tableColumns;
     QByteArray m_file;
     QHash<qint64, QStringList> m_kept;
+    // The generator as the query found it: the keys, still in stored order, take their
+    // shuffled order from it when they are first needed.
+    mutable std::unique_ptr<Random> m_draws;
     mutable std::array<Block, 2> m_blocks;
     mutable size_t m_nextBlock = 0;
 };
