@@ -217,7 +217,8 @@ QString bigLibraryAppCopy()
 
 // Process start to the main window's first paint on a real X display, with genie greeting,
 // on the shipped database or on one of 100,000 problems; the peak memory of the whole process
-// once the greeting has been asked for and the program has had a second to settle.
+// once the greeting has been asked for and the program has had a second to settle, and the
+// CPU time of all its threads until the paint (steadier than the wall clock on a busy machine).
 void StartupToFirstPaint(benchmark::State &state, bool bigLibrary)
 {
     XDisplay x;
@@ -226,7 +227,7 @@ void StartupToFirstPaint(benchmark::State &state, bool bigLibrary)
         return;
     }
     const QString dir = bigLibrary ? bigLibraryAppCopy() : QString();
-    std::vector<qint64> peaksKb;
+    std::vector<qint64> peaksKb, cpuNs;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -238,11 +239,19 @@ void StartupToFirstPaint(benchmark::State &state, bool bigLibrary)
             return;
         }
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        qint64 ns = 0;
+        for (const qint64 thread : app.runNs())
+            ns += thread;
+        cpuNs.push_back(ns);
         QThread::msleep(1000);
         peaksKb.push_back(app.statusKb("VmHWM:"));
     }
-    std::sort(peaksKb.begin(), peaksKb.end());
-    state.counters["peak_MiB"] = peaksKb.empty() ? 0.0 : peaksKb[peaksKb.size() / 2] / 1024.0;
+    // Medians of the iterations.
+    for (auto *values : {&peaksKb, &cpuNs})
+        std::sort(values->begin(), values->end());
+    const size_t middle = peaksKb.size() / 2;
+    state.counters["peak_MiB"] = peaksKb.empty() ? 0.0 : peaksKb[middle] / 1024.0;
+    state.counters["cpu_ms"] = cpuNs.empty() ? 0.0 : cpuNs[middle] / 1e6;
 }
 
 // Waits for the greeting to be spoken, then measures 20 s of idling: the whole program with
