@@ -61,49 +61,49 @@ QString shuffledColumns(Query::Columns order)
 }
 
 // Sorts items ascending by an unsigned 64-bit key, equal keys staying in the order they came:
-// a least-significant-digit radix sort, 16 bits a pass, skipping digits that all keys share.
+// a least-significant-digit radix sort, 11 bits a pass, skipping digits that all keys share.
 template <typename Item, typename KeyOf> void stableSortByKey(std::vector<Item> &items, KeyOf keyOf)
 {
-    constexpr int kDigits = 4;
-    constexpr size_t kValues = size_t(1) << 16;
-    std::vector<size_t> counts(kDigits * kValues, 0);
+    constexpr int kBits = 11;
+    constexpr int kDigits = (64 + kBits - 1) / kBits;
+    constexpr quint64 kMask = (quint64(1) << kBits) - 1;
+    std::vector<quint32> counts(size_t(kDigits) << kBits, 0);
     for (const Item &item : items) {
         const quint64 key = keyOf(item);
         for (int d = 0; d < kDigits; ++d)
-            ++counts[size_t(d) * kValues + ((key >> (16 * d)) & 0xffff)];
+            ++counts[(size_t(d) << kBits) + ((key >> (kBits * d)) & kMask)];
     }
     std::vector<Item> sorted(items.size());
     for (int d = 0; d < kDigits; ++d) {
-        size_t *count = counts.data() + size_t(d) * kValues;
-        if (items.empty() || count[(keyOf(items.front()) >> (16 * d)) & 0xffff] == items.size())
+        quint32 *count = counts.data() + (size_t(d) << kBits);
+        if (items.empty() || count[(keyOf(items.front()) >> (kBits * d)) & kMask] == items.size())
             continue;
-        size_t next = 0;
-        for (size_t v = 0; v < kValues; ++v)
+        quint32 next = 0;
+        for (size_t v = 0; v <= kMask; ++v)
             next += std::exchange(count[v], next);
         for (const Item &item : items)
-            sorted[count[(keyOf(item) >> (16 * d)) & 0xffff]++] = item;
+            sorted[count[(keyOf(item) >> (kBits * d)) & kMask]++] = item;
         items.swap(sorted);
     }
 }
 
 // The random order of rows read in stored order: a fresh fraction drawn for every row in
 // turn, ascending, ties in stored order. A fraction in [0, 1) orders as its bits do.
-std::vector<size_t> shuffledOrder(size_t rows, Random &random)
+std::vector<quint32> shuffledOrder(size_t rows, Random &random)
 {
-    std::vector<std::pair<quint64, size_t>> draws(rows);
-    for (size_t i = 0; i < rows; ++i)
-        draws[i] = {std::bit_cast<quint64>(random.fraction()), i};
-    stableSortByKey(draws, [](const auto &draw) { return draw.first; });
-    std::vector<size_t> order(rows);
-    for (size_t i = 0; i < rows; ++i)
-        order[i] = draws[i].second;
+    std::vector<quint64> draws(rows);
+    for (quint64 &draw : draws)
+        draw = std::bit_cast<quint64>(random.fraction());
+    std::vector<quint32> order(rows);
+    std::iota(order.begin(), order.end(), quint32(0));
+    stableSortByKey(order, [&draws](quint32 row) { return draws[row]; });
     return order;
 }
 
 void shuffleRows(std::vector<qint64> &keys, std::vector<DataSourceCell> &cells, size_t width,
                  Random &random)
 {
-    const std::vector<size_t> order = shuffledOrder(keys.size(), random);
+    const std::vector<quint32> order = shuffledOrder(keys.size(), random);
     std::vector<qint64> shuffledKeys(keys.size());
     std::vector<DataSourceCell> shuffledCells(cells.size());
     for (size_t i = 0; i < order.size(); ++i) {
@@ -171,7 +171,7 @@ void DataSource::settleOrder() const
 {
     if (!m_draws)
         return;
-    const std::vector<size_t> order = shuffledOrder(m_keys.size(), *m_draws);
+    const std::vector<quint32> order = shuffledOrder(m_keys.size(), *m_draws);
     std::vector<qint64> shuffled(m_keys.size());
     for (size_t i = 0; i < order.size(); ++i)
         shuffled[i] = m_keys[order[i]];
