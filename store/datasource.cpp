@@ -574,7 +574,8 @@ bool DataSource::requeryKeysOnly(const Query &query, const QString &columnList)
     const qint64 first = sqlite3_column_int64(extent.get(), 1);
     const qint64 last = sqlite3_column_int64(extent.get(), 2);
     std::vector<qint64> keys;
-    if (count > 0 && last - first == count - 1) {
+    // (Unsigned: the distance between the ends may not fit a signed number.)
+    if (count > 0 && quint64(last) - quint64(first) == quint64(count - 1)) {
         keys.resize(size_t(count));
         std::iota(keys.begin(), keys.end(), first);
     } else {

@@ -332,6 +332,14 @@ void TestDataSource::wholeTableShuffleAsAFullRead_data()
     QTest::newRow("start-up set, one problem")
         << 0 << startup << QStringLiteral("DELETE FROM Table2 WHERE id <> 17");
     QTest::newRow("start-up set, none") << 0 << startup << QStringLiteral("DELETE FROM Table2");
+    QTest::newRow("start-up set, keys from -1 on")
+        << 0 << startup
+        << QStringLiteral("DELETE FROM Table2 WHERE id > 1; INSERT INTO Table2 (id, type) VALUES "
+                          "(-1, 'add'), (0, 'sub')");
+    QTest::newRow("start-up set, keys at both ends")
+        << 0 << startup
+        << QStringLiteral("DELETE FROM Table2 WHERE id > 2; INSERT INTO Table2 (id, type) VALUES "
+                          "(-9223372036854775808, 'add'), (9223372036854775807, 'sub')");
     QTest::newRow("all problems") << 1 << selection << QString();
     QTest::newRow("all problems with gaps") << 1 << selection << gaps;
     QTest::newRow("all problems, restore A") << 2 << restoreA << gaps;
