@@ -16,6 +16,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 
 namespace {
 
@@ -63,10 +66,11 @@ struct Running
     QProcess process;
     QString trace;
     QString display; // "" for the offscreen platform
+    QString appDir;  // "" for the copy of the shipped application folder
 
     bool start(const QString &agent = QStringLiteral("genie"), const QStringList &extra = {})
     {
-        const QString dir = appCopy(agent);
+        const QString dir = appDir.isEmpty() ? appCopy(agent) : appDir;
         trace = dir + QStringLiteral("/bench.trace");
         QFile::remove(trace);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -182,6 +186,74 @@ void StartupToGreeting(benchmark::State &state)
     state.counters["peak_MiB"] = peakKb / 1024.0;
 }
 
+// A second copy of the application folder for a returning learner whose database holds 100,000
+// problems in 50 libraries of 2,000, one in a hundred missed; made once from the shipped one.
+QString bigLibraryAppCopy()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), appCopy(QStringLiteral("genie")) + QStringLiteral("/."),
+                                                 dir.path()});
+        QFile::remove(dir.filePath(QStringLiteral("bench.trace")));
+        QProcess::execute(
+            QStringLiteral("sqlite3"),
+            {dir.filePath(QStringLiteral("math.mdb")),
+             QStringLiteral(
+                 "DELETE FROM Table2; DELETE FROM Table3;"
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49)"
+                 " INSERT INTO Table3 (Chapter) SELECT 'Library ' || i FROM n;"
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)"
+                 " INSERT INTO Table2 (type, num1, num2, answer, correct, snoop, elephant, week,"
+                 " problems, Cap)"
+                 " SELECT 'time', i % 13, i % 11, (i % 13) * (i % 11), '',"
+                 "  CASE WHEN i % 100 = 7 THEN 'No' ELSE 'Yes' END, 'Yes', 'Library ' || (i / 2000),"
+                 "  (i % 13) || ' x ' || (i % 11) || ' = ' || ((i % 13) * (i % 11)), 0 FROM n;"
+                 "VACUUM;")});
+        made = true;
+    }
+    return dir.path();
+}
+
+// Process start to the main window's first paint on a real X display, with genie greeting,
+// on the shipped database or on one of 100,000 problems; the peak memory of the whole process
+// once the greeting has been asked for and the program has had a second to settle, and the
+// CPU time of all its threads until the paint (steadier than the wall clock on a busy machine).
+void StartupToFirstPaint(benchmark::State &state, bool bigLibrary)
+{
+    XDisplay x;
+    if (x.name.isEmpty()) {
+        state.SkipWithError("Xvfb is not installed");
+        return;
+    }
+    const QString dir = bigLibrary ? bigLibraryAppCopy() : QString();
+    std::vector<qint64> peaksKb, cpuNs;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Running app;
+        app.display = x.name;
+        app.appDir = dir;
+        if (!app.start()) {
+            state.SkipWithError("the program did not start and greet");
+            return;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        qint64 ns = 0;
+        for (const qint64 thread : app.runNs())
+            ns += thread;
+        cpuNs.push_back(ns);
+        QThread::msleep(1000);
+        peaksKb.push_back(app.statusKb("VmHWM:"));
+    }
+    // Medians of the iterations.
+    for (auto *values : {&peaksKb, &cpuNs})
+        std::sort(values->begin(), values->end());
+    const size_t middle = peaksKb.size() / 2;
+    state.counters["peak_MiB"] = peaksKb.empty() ? 0.0 : peaksKb[middle] / 1024.0;
+    state.counters["cpu_ms"] = cpuNs.empty() ? 0.0 : cpuNs[middle] / 1e6;
+}
+
 // Waits for the greeting to be spoken, then measures 20 s of idling: the whole program with
 // genie breathing and blinking, or the main window alone (a profile naming no character).
 void IdleAfterGreeting(benchmark::State &state, const char *agent, bool onScreen)
@@ -231,6 +303,10 @@ void DemoOnScreen(benchmark::State &state)
 
 BENCHMARK(StartupToGreeting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
     ->Repetitions(3);
+BENCHMARK_CAPTURE(StartupToFirstPaint, shipped_on_xvfb, false)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK_CAPTURE(StartupToFirstPaint, problems_100000_on_xvfb, true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK_CAPTURE(IdleAfterGreeting, with_genie_offscreen, "genie", false)
     ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 BENCHMARK_CAPTURE(IdleAfterGreeting, with_genie_on_xvfb, "genie", true)

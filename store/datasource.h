@@ -7,11 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <memory>
 #include <vector>
+
+struct sqlite3;
 
 namespace nivra {
 
 class Database;
+class Random;
 
 // One value of a fetched row: a span of the row set's text buffer.
 struct DataSourceCell
@@ -23,6 +28,12 @@ struct DataSourceCell
 // A query form's rows with a cursor, and the values pending on the current row. Pending
 // values are stored when the cursor leaves the row, on saveCurrentRow(), before a re-query
 // and on close(). Bound fields read "" at end, on an empty set, and for unselected columns.
+//
+// The rows are the table as it was when the query ran, whatever is stored later. A shuffle of
+// the whole problem table (the start-up set, all problems) holds only the row keys in their
+// shuffled order and reads a row's values when they are first asked for, a block of rows at a
+// time; before any data source stores a change to one of its rows, or deletes it, the values
+// as they were are kept aside, so the set still reads as a copy taken when it ran.
 class DataSource : public QObject
 {
     Q_OBJECT
@@ -80,6 +91,23 @@ Q_SIGNALS:
     void rowRemoved(const QString &message);
 
 private:
+    // A run of rows of a key-only set, read together.
+    struct Block
+    {
+        int first = -1;
+        int rows = 0;
+        std::vector<DataSourceCell> cells;
+        QByteArray arena;
+    };
+
+    static void rowChanging(void *, sqlite3 *db, int op, const char *database, const char *table,
+                            qint64 key, qint64);
+    void keepAsRead(sqlite3 *db, const char *table, qint64 key);
+    bool requeryKeysOnly(const Query &query, const QString &columnList);
+    const Block &blockOf(int row) const;
+    void setKeysOnly(bool keysOnly);
+    void settleOrder() const;
+    void readAllRows();
     int columnIndex(const QString &column) const;
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString &text);
@@ -94,13 +122,27 @@ private:
     QString m_table;
     QStringList m_columns;
     QHash<QString, int> m_columnIndex;
-    std::vector<qint64> m_keys;
+    mutable std::vector<qint64> m_keys;
     std::vector<DataSourceCell> m_cells;
     QByteArray m_arena;
     int m_row = -1;
     int m_newRow = -1;
     QHash<int, QString> m_pending;
     QString m_lastError;
+
+    // Key-only sets: the rows are read by key when asked for (see above).
+    bool m_keysOnly = false;
+    bool m_storing = false;
+    qint64 m_lastKey = 0;
+    QString m_rowSql;
+    QList<int> m_tableColumns;
+    QByteArray m_file;
+    QHash<qint64, QStringList> m_kept;
+    // The generator as the query found it: the keys, still in stored order, take their
+    // shuffled order from it when they are first needed.
+    mutable std::unique_ptr<Random> m_draws;
+    mutable std::array<Block, 2> m_blocks;
+    mutable size_t m_nextBlock = 0;
 };
 
 // A window field bound to a column of a data source.

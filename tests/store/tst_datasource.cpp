@@ -27,6 +27,48 @@ QStringList column(DataSource &ds, const QString &name)
     return values;
 }
 
+// Every row from the current one to the end, each as its values in column order.
+QList<QStringList> rows(DataSource &ds)
+{
+    QList<QStringList> out;
+    if (!ds.moveFirst())
+        return out;
+    while (!ds.atEnd()) {
+        QStringList values;
+        for (const QString &name : ds.columns())
+            values << ds.value(name);
+        out << values;
+        if (!ds.moveNext())
+            break;
+    }
+    return out;
+}
+
+// What a shuffle of the whole problem table gave when it read every row: the columns of all
+// rows in stored order, one fraction drawn for each row in turn, a stable sort ascending.
+QList<QStringList> shuffledAsAFullRead(Database &db, const QString &columns, Random &random)
+{
+    QList<QStringList> stored;
+    Statement stmt(db, QStringLiteral("SELECT %1 FROM Table2").arg(columns));
+    while (stmt.step()) {
+        QStringList values;
+        for (int c = 0; c < sqlite3_column_count(stmt.get()); ++c)
+            values << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), c)),
+                sqlite3_column_bytes(stmt.get(), c));
+        stored << values;
+    }
+    std::vector<std::pair<double, qsizetype>> draws;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        draws.emplace_back(random.fraction(), i);
+    std::stable_sort(draws.begin(), draws.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QStringList> shuffled;
+    for (const auto &draw : draws)
+        shuffled << stored.at(draw.second);
+    return shuffled;
+}
+
 } // namespace
 
 class TestDataSource : public QObject
@@ -44,6 +86,11 @@ private Q_SLOTS:
     void queryForms();
     void samples();
     void newOrderOnRequeryOnly();
+    void wholeTableShuffleAsAFullRead_data();
+    void wholeTableShuffleAsAFullRead();
+    void wholeTableShuffleReadsAsRun_data();
+    void wholeTableShuffleReadsAsRun();
+    void wholeTableShuffleEdited();
     void sourcesSeeEachOthersStores();
     void failedWriteReachesCaller();
     void rowDeletedElsewhere_data();
@@ -257,6 +304,183 @@ void TestDataSource::newOrderOnRequeryOnly()
     m_random.seed(99);
     QVERIFY(ds.requery(Query::allProblemsShuffled()));
     QCOMPARE(column(ds, QStringLiteral("id")), seeded);
+}
+
+// The start-up set and the all-problems shuffle give the rows, the values and the order that
+// reading the whole table and shuffling it gave, with the same draws of the generator, whether
+// the keys run without a gap or not.
+void TestDataSource::wholeTableShuffleAsAFullRead_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("change");
+
+    const QString startup =
+        QStringLiteral("id, type, num1, num2, correct, snoop, answer, elephant");
+    const QString selection =
+        QStringLiteral("id, type, num1, num2, correct, snoop, answer, week, elephant, problems");
+    const QString restoreA =
+        QStringLiteral("id, type, num1, num2, week, problems, answer, correct, snoop, elephant");
+    const QString restoreB =
+        QStringLiteral("id, week, num1, num2, answer, type, problems, correct, snoop, elephant");
+    const QString gaps = QStringLiteral(
+        "DELETE FROM Table2 WHERE id % 7 = 3; UPDATE Table2 SET snoop = 'No' WHERE id % 5 = 1;"
+        "INSERT INTO Table2 (id, type, num1, num2, answer) VALUES (100000, 'add', '9', '9', "
+        "'18'), (-4, 'sub', '9', '9', '0');");
+    QTest::newRow("start-up set") << 0 << startup << QString();
+    QTest::newRow("start-up set with gaps") << 0 << startup << gaps;
+    QTest::newRow("start-up set, one problem")
+        << 0 << startup << QStringLiteral("DELETE FROM Table2 WHERE id <> 17");
+    QTest::newRow("start-up set, none") << 0 << startup << QStringLiteral("DELETE FROM Table2");
+    QTest::newRow("start-up set, keys from -1 on")
+        << 0 << startup
+        << QStringLiteral("DELETE FROM Table2 WHERE id > 1; INSERT INTO Table2 (id, type) VALUES "
+                          "(-1, 'add'), (0, 'sub')");
+    QTest::newRow("start-up set, keys at both ends")
+        << 0 << startup
+        << QStringLiteral("DELETE FROM Table2 WHERE id > 2; INSERT INTO Table2 (id, type) VALUES "
+                          "(-9223372036854775808, 'add'), (9223372036854775807, 'sub')");
+    QTest::newRow("all problems") << 1 << selection << QString();
+    QTest::newRow("all problems with gaps") << 1 << selection << gaps;
+    QTest::newRow("all problems, restore A") << 2 << restoreA << gaps;
+    QTest::newRow("all problems, restore B") << 3 << restoreB << QString();
+}
+
+void TestDataSource::wholeTableShuffleAsAFullRead()
+{
+    QFETCH(int, form);
+    QFETCH(QString, columns);
+    QFETCH(QString, change);
+    if (!change.isEmpty())
+        QVERIFY2(m_db->exec(change), qPrintable(m_db->lastError()));
+    const Query queries[] = {Query::startupSet(), Query::allProblemsShuffled(),
+                             Query::allProblemsShuffled(Query::Columns::RestoreA),
+                             Query::allProblemsShuffled(Query::Columns::RestoreB)};
+
+    Random before(1234);
+    const QList<QStringList> expected = shuffledAsAFullRead(*m_db, columns, before);
+    DataSource ds(*m_db);
+    m_random.seed(1234);
+    QVERIFY2(ds.requery(queries[form]), qPrintable(ds.lastError()));
+    QCOMPARE(ds.columns().join(QStringLiteral(", ")), columns);
+    QCOMPARE(ds.rowCount(), int(expected.size()));
+    // The generator goes on from where the full read left it.
+    QCOMPARE(m_random.fraction(), before.fraction());
+    QCOMPARE(rows(ds), expected);
+    // Walked again, and backwards, the same rows.
+    QCOMPARE(rows(ds), expected);
+    if (!expected.isEmpty()) {
+        QVERIFY(ds.moveLast());
+        for (qsizetype i = expected.size() - 1; i >= 0; --i) {
+            QCOMPARE(ds.value(QStringLiteral("id")), expected.at(i).at(0));
+            QVERIFY(ds.movePrevious());
+        }
+        QVERIFY(ds.findFirstById(expected.last().at(0)));
+        QCOMPARE(ds.position(), int(expected.size()) - 1);
+    }
+    QVERIFY(!ds.findFirstById(QStringLiteral("0017 ")));
+    QVERIFY(ds.atEnd() == expected.isEmpty());
+}
+
+// Stores made after the set ran, by other data sources on this connection or another, or by
+// plain statements, do not show in the set until it runs again; a row deleted meanwhile reads
+// as it was, and writing into it is reported once.
+void TestDataSource::wholeTableShuffleReadsAsRun_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("changed by a source") << "source" << false;
+    QTest::newRow("changed through another connection") << "other" << false;
+    QTest::newRow("changed by a statement") << "statement" << false;
+    QTest::newRow("deleted by a source") << "source" << true;
+    QTest::newRow("deleted through another connection") << "other" << true;
+    QTest::newRow("deleted by a statement") << "statement" << true;
+}
+
+void TestDataSource::wholeTableShuffleReadsAsRun()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, deleted);
+    Random otherRandom(3);
+    QString error;
+    auto other = Database::open(m_dir->dbPath(), otherRandom, &error);
+    QVERIFY2(other, qPrintable(error));
+
+    DataSource set(*m_db), source(writer == QLatin1String("other") ? *other : *m_db);
+    QVERIFY(set.requery(Query::startupSet()));
+    QVERIFY(source.requery(Query::wholeProblemTable()));
+    const QList<QStringList> asRun = rows(set);
+    // One changed row was read before the change, one was not.
+    const QStringList ids{asRun.first().at(0), asRun.last().at(0)};
+    QVERIFY(set.moveFirst());
+    QCOMPARE(set.value(QStringLiteral("snoop")), asRun.first().at(5));
+
+    for (const QString &id : ids) {
+        if (writer == QLatin1String("statement")) {
+            QVERIFY(m_db->exec(deleted ? QStringLiteral("DELETE FROM Table2 WHERE id = ") + id
+                                       : QStringLiteral("UPDATE Table2 SET snoop = 'No', answer "
+                                                        "= 'x' WHERE id = ") +
+                                             id));
+            continue;
+        }
+        QVERIFY(source.findFirstById(id));
+        if (deleted) {
+            QVERIFY(source.deleteCurrent());
+        } else {
+            QVERIFY(source.setValue(QStringLiteral("snoop"), QStringLiteral("No")));
+            QVERIFY(source.setValue(QStringLiteral("answer"), QStringLiteral("x")));
+            QVERIFY(source.saveCurrentRow());
+        }
+    }
+    QCOMPARE(rows(set), asRun);
+
+    QSignalSpy removed(&set, &DataSource::rowRemoved);
+    QVERIFY(set.findFirstById(ids.last()));
+    QVERIFY(set.setValue(QStringLiteral("elephant"), QStringLiteral("Unanswered")));
+    QVERIFY(set.moveFirst());
+    QCOMPARE(removed.size(), deleted ? 1 : 0);
+    QVERIFY(set.findFirstById(ids.last()));
+    QCOMPARE(set.value(QStringLiteral("elephant")),
+             deleted ? asRun.last().at(7) : QStringLiteral("Unanswered"));
+    QCOMPARE(set.value(QStringLiteral("snoop")), asRun.last().at(5));
+    QCOMPARE(test::storedValue(m_dir->dbPath(),
+                               QStringLiteral("SELECT count(*) FROM Table2 WHERE elephant <> ''")),
+             deleted ? QStringLiteral("0") : QStringLiteral("1"));
+
+    QVERIFY(set.requery(Query::startupSet()));
+    QCOMPARE(set.rowCount(), int(asRun.size()) - (deleted ? 2 : 0));
+    if (!deleted) {
+        QVERIFY(set.findFirstById(ids.first()));
+        QCOMPARE(set.value(QStringLiteral("snoop")), QStringLiteral("No"));
+        QCOMPARE(set.value(QStringLiteral("answer")), QStringLiteral("x"));
+    }
+}
+
+// Deleting and adding rows in a whole-table shuffle keeps the other rows and their order.
+void TestDataSource::wholeTableShuffleEdited()
+{
+    DataSource ds(*m_db);
+    QVERIFY(ds.requery(Query::allProblemsShuffled()));
+    QList<QStringList> expected = rows(ds);
+    QVERIFY(ds.findFirstById(expected.at(100).at(0)));
+    QVERIFY(ds.deleteCurrent());
+    QCOMPARE(ds.value(QStringLiteral("id")), expected.at(101).at(0));
+    expected.removeAt(100);
+    QCOMPARE(rows(ds), expected);
+    QCOMPARE(test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2")),
+             QString::number(expected.size()));
+
+    QVERIFY(ds.findFirstById(expected.at(5).at(0)));
+    QVERIFY(ds.setValue(QStringLiteral("snoop"), QStringLiteral("No")));
+    QVERIFY(ds.addNew());
+    QVERIFY(ds.setValue(QStringLiteral("num1"), QStringLiteral("6")));
+    QVERIFY(ds.saveCurrentRow());
+    expected[5][5] = QStringLiteral("No");
+    const QList<QStringList> after = rows(ds);
+    QCOMPARE(after.mid(0, expected.size()), expected);
+    QCOMPARE(after.size(), expected.size() + 1);
+    QCOMPARE(after.last().at(2), QStringLiteral("6"));
+    QCOMPARE(after.last().at(0).toInt() > expected.first().at(0).toInt(), true);
 }
 
 void TestDataSource::sourcesSeeEachOthersStores()
