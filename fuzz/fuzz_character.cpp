@@ -145,6 +145,8 @@ void checkRepack(const QByteArray &json, const nivra::Figure &figure)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's SVG reader warns about every broken part; the loader's reason is what counts.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     static QGuiApplication app(*argc, *argv);
     static QTemporaryDir dir;
     g_dir = &dir;
