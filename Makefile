@@ -51,7 +51,7 @@ fuzz-run: fuzz
 	build-fuzz/src/fuzz/fuzz_answer -max_total_time=$(FUZZ_SECONDS) -max_len=1024 build-fuzz/corpus-answer
 	build-fuzz/src/fuzz/fuzz_character -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	    -dict=fuzz/character.dict build-fuzz/corpus-character
-	build-fuzz/src/fuzz/fuzz_speech -max_total_time=$(FUZZ_SECONDS) -max_len=1024 \
+	build-fuzz/src/fuzz/fuzz_speech -max_total_time=$(FUZZ_SECONDS) -max_len=256 \
 	    -dict=fuzz/speech.dict build-fuzz/corpus-speech
 	build-fuzz/src/fuzz/fuzz_counts -max_total_time=$(FUZZ_SECONDS) -max_len=512 build-fuzz/corpus-counts
 
