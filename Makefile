@@ -47,15 +47,21 @@ fuzz:
 	CXX=clang++-14 cmake -S . -B build-fuzz -DNIVRA_BUILD_FUZZ=ON -DNIVRA_BUILD_TESTS=OFF -DNIVRA_BUILD_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
-# Short fuzzing runs of the saved-document loader and of the editor's number reading, each
-# from its seed corpus.
-FUZZ_SECONDS ?= 60
+# Short fuzzing runs of every parser of outside input, FUZZ_SECONDS each, from copies of the
+# seed corpora (what a run adds stays in build-fuzz/): the saved-document loader, the editor's
+# number reading, the character file loader, the Speak text's tags, the typed counts.
+FUZZ_SECONDS ?= 30
 fuzz-run: fuzz
-	mkdir -p build-fuzz/corpus build-fuzz/corpus-answer
-	cp fuzz/corpus/*.zpt build-fuzz/corpus/
-	cp fuzz/corpus-answer/* build-fuzz/corpus-answer/
-	build-fuzz/src/fuzz/fuzz_zpt -max_total_time=$(FUZZ_SECONDS) -max_len=8192 build-fuzz/corpus
+	for t in zpt answer character speech counts; do \
+	    rm -rf build-fuzz/corpus-$$t && cp -r fuzz/corpus-$$t build-fuzz/corpus-$$t || exit 1; \
+	done
+	build-fuzz/src/fuzz/fuzz_zpt -max_total_time=$(FUZZ_SECONDS) -max_len=8192 build-fuzz/corpus-zpt
 	build-fuzz/src/fuzz/fuzz_answer -max_total_time=$(FUZZ_SECONDS) -max_len=1024 build-fuzz/corpus-answer
+	build-fuzz/src/fuzz/fuzz_character -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+	    -dict=fuzz/character.dict build-fuzz/corpus-character
+	build-fuzz/src/fuzz/fuzz_speech -max_total_time=$(FUZZ_SECONDS) -max_len=256 \
+	    -dict=fuzz/speech.dict build-fuzz/corpus-speech
+	build-fuzz/src/fuzz/fuzz_counts -max_total_time=$(FUZZ_SECONDS) -max_len=512 build-fuzz/corpus-counts
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-fuzz

@@ -7,10 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSvgRenderer>
-#include <QThread>
 
 #include <cmath>
-#include <mutex>
+#include <zlib.h>
 
 namespace nivra {
 
@@ -20,6 +19,9 @@ const QByteArray PackMagic = QByteArrayLiteral("NIVRA-CHARACTER 1\n");
 constexpr qint64 MaxFileBytes = 32 * 1024 * 1024;
 constexpr int MaxParts = 400;
 constexpr int MaxAnimationMs = 60000;
+// Words per minute a voice may speak at.
+constexpr int MinRate = 20;
+constexpr int MaxRate = 500;
 
 QString channelName(int i)
 {
@@ -27,10 +29,35 @@ QString channelName(int i)
     return QString::fromLatin1(names[i]);
 }
 
+// What a keyframe may give a channel: ten turns, a canvas far off either way, a scale of 64
+// either way (a negative one mirrors), and opacity as a fraction.
+constexpr qreal ChannelLimit[6][2] = {{-3600, 3600}, {-4096, 4096}, {-4096, 4096},
+                                      {-64, 64},     {-64, 64},     {0, 1}};
+// Pivots and the mouth point: a canvas far off either way.
+constexpr qreal PointLimit = 4096;
+
 qreal &channel(Channels &c, int i)
 {
     qreal *values[] = {&c.rotate, &c.dx, &c.dy, &c.sx, &c.sy, &c.opacity};
     return *values[i];
+}
+
+// Reasons are one line: what a file names is quoted with its line breaks and other controls
+// shown as "?".
+QString oneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    return text;
+}
+
+// A name from the file as a reason quotes it: on one line, and short enough to read.
+QString named(const QString &name)
+{
+    constexpr qsizetype Longest = 40;
+    return oneLine(name.size() > Longest ? name.left(Longest) + u"..." : name);
 }
 
 bool readPoint(const QJsonValue &v, QPointF *out)
@@ -38,6 +65,10 @@ bool readPoint(const QJsonValue &v, QPointF *out)
     const QJsonArray a = v.toArray();
     if (a.size() != 2 || !a[0].isDouble() || !a[1].isDouble())
         return false;
+    for (const QJsonValue &c : a) {
+        if (!(std::abs(c.toDouble()) <= PointLimit))
+            return false;
+    }
     *out = QPointF(a[0].toDouble(), a[1].toDouble());
     return true;
 }
@@ -168,15 +199,17 @@ struct FigureParser
             if (part.id.isEmpty())
                 return fail(QStringLiteral("a part without an id"));
             if (f.m_partIndex.contains(part.id))
-                return fail(QStringLiteral("part \"%1\" listed twice").arg(part.id));
+                return fail(QStringLiteral("part \"%1\" listed twice").arg(named(part.id)));
             if (o.contains(u"pivot") && !readPoint(o.value(u"pivot"), &part.pivot))
-                return fail(QStringLiteral("part \"%1\": pivot is not [x, y]").arg(part.id));
+                return fail(
+                    QStringLiteral("part \"%1\": pivot is not [x, y] within the canvas's reach")
+                        .arg(named(part.id)));
             const QString parent = o.value(u"parent").toString();
             if (!parent.isEmpty()) {
                 part.parent = f.partIndex(parent);
                 if (part.parent < 0)
                     return fail(QStringLiteral("part \"%1\": parent \"%2\" is not listed before it")
-                                    .arg(part.id, parent));
+                                    .arg(named(part.id), named(parent)));
             }
             part.hidden = o.value(u"hidden").toBool();
             const QString set = o.value(u"set").toString();
@@ -193,15 +226,15 @@ struct FigureParser
             } else {
                 const QString file = o.value(u"file").toString();
                 if (file.isEmpty())
-                    return fail(QStringLiteral("part \"%1\" names no file").arg(part.id));
+                    return fail(QStringLiteral("part \"%1\" names no file").arg(named(part.id)));
                 QString why;
                 part.svg = readPart(file, &why);
                 if (part.svg.isEmpty())
-                    return fail(QStringLiteral("part \"%1\": %2").arg(part.id, why));
+                    return fail(QStringLiteral("part \"%1\": %2").arg(named(part.id), why));
             }
             QSvgRenderer check(part.svg);
             if (!check.isValid())
-                return fail(QStringLiteral("part \"%1\": not a drawable SVG").arg(part.id));
+                return fail(QStringLiteral("part \"%1\": not a drawable SVG").arg(named(part.id)));
             f.m_partIndex.insert(part.id, int(f.parts.size()));
             f.parts.append(part);
         }
@@ -211,7 +244,8 @@ struct FigureParser
     bool parseTrack(const Figure &f, const QString &anim, const QString &target,
                     const QJsonArray &keys, Animation &a)
     {
-        const QString where = QStringLiteral("animation \"%1\", track \"%2\"").arg(anim, target);
+        const QString where =
+            QStringLiteral("animation \"%1\", track \"%2\"").arg(named(anim), named(target));
         int lastT = -1;
         if (target.startsWith(u"set:")) {
             const int set = f.setIndex(target.mid(4));
@@ -227,8 +261,9 @@ struct FigureParser
                 if (key.t < 0 || key.t < lastT)
                     return fail(where + QStringLiteral(": keyframe times must be sorted and >= 0"));
                 if (key.member < 0)
-                    return fail(where +
-                                QStringLiteral(": \"%1\" is not a member of the set").arg(show));
+                    return fail(
+                        where +
+                        QStringLiteral(": \"%1\" is not a member of the set").arg(named(show)));
                 lastT = key.t;
                 out.append(key);
             }
@@ -252,6 +287,11 @@ struct FigureParser
                     continue;
                 if (!v.isDouble() || !std::isfinite(v.toDouble()))
                     return fail(where + QStringLiteral(": %1 is not a number").arg(channelName(c)));
+                if (v.toDouble() < ChannelLimit[c][0] || v.toDouble() > ChannelLimit[c][1])
+                    return fail(where + QStringLiteral(": %1 must be %2..%3")
+                                            .arg(channelName(c))
+                                            .arg(ChannelLimit[c][0])
+                                            .arg(ChannelLimit[c][1]));
                 channel(key.values, c) = v.toDouble();
                 key.given |= quint8(1u << c);
             }
@@ -261,7 +301,7 @@ struct FigureParser
                                                        {QStringLiteral("out"), Ease::Out},
                                                        {QStringLiteral("inOut"), Ease::InOut}};
             if (!eases.contains(ease))
-                return fail(where + QStringLiteral(": unknown ease \"%1\"").arg(ease));
+                return fail(where + QStringLiteral(": unknown ease \"%1\"").arg(named(ease)));
             key.ease = eases.value(ease);
             out.append(key);
         }
@@ -296,6 +336,14 @@ struct FigureParser
         f->voice.rate = voice.value(u"rate").toInt(f->voice.rate);
         f->voice.pitch = voice.value(u"pitch").toInt(f->voice.pitch);
         f->voice.range = voice.value(u"range").toInt(f->voice.range);
+        // The voice layer divides by the rate; the engine takes pitch and range as 0-99.
+        if (f->voice.rate < MinRate || f->voice.rate > MaxRate || f->voice.pitch < 0 ||
+            f->voice.pitch > 99 || f->voice.range < 0 || f->voice.range > 99) {
+            fail(QStringLiteral("voice: rate must be %1..%2, pitch and range 0..99")
+                     .arg(MinRate)
+                     .arg(MaxRate));
+            return {};
+        }
         const QString engine = voice.value(u"engine").toString(QStringLiteral("espeak-ng"));
         if (engine != u"espeak-ng" && engine != u"flite") {
             fail(QStringLiteral("unknown voice engine \"%1\" (espeak-ng or flite)").arg(engine));
@@ -306,9 +354,20 @@ struct FigureParser
             f->voice.flite = flite.value(u"voice").toString();
             f->voice.fliteRate = flite.value(u"rate").toInt(0);
             f->voice.flitePitch = flite.value(u"pitch").toInt(0);
+            // 0 keeps the voice's own pace or pitch.
+            const auto within = [](int v, int low, int high) {
+                return v == 0 || (v >= low && v <= high);
+            };
+            if (!within(f->voice.fliteRate, MinRate, MaxRate) ||
+                !within(f->voice.flitePitch, 40, 400)) {
+                fail(QStringLiteral("voice: flite rate must be 0 or %1..%2, pitch 0 or 40..400")
+                         .arg(MinRate)
+                         .arg(MaxRate));
+                return {};
+            }
         }
         if (root.contains(u"mouthPoint") && !readPoint(root.value(u"mouthPoint"), &f->mouthPoint)) {
-            fail(QStringLiteral("mouthPoint is not [x, y]"));
+            fail(QStringLiteral("mouthPoint is not [x, y] within the canvas's reach"));
             return {};
         }
         if (!parseParts(root.value(u"parts").toArray(), *f))
@@ -321,7 +380,7 @@ struct FigureParser
             a.duration = ao.value(u"duration").toInt(-1);
             if (a.duration <= 0 || a.duration > MaxAnimationMs) {
                 fail(QStringLiteral("animation \"%1\": duration must be 1..%2 ms")
-                         .arg(a.name)
+                         .arg(named(a.name))
                          .arg(MaxAnimationMs));
                 return {};
             }
@@ -331,7 +390,7 @@ struct FigureParser
                     return {};
             }
             if (f->m_animationIndex.contains(a.name.toLower())) {
-                fail(QStringLiteral("animation \"%1\" defined twice").arg(a.name));
+                fail(QStringLiteral("animation \"%1\" defined twice").arg(named(a.name)));
                 return {};
             }
             f->m_animationIndex.insert(a.name.toLower(), int(f->animations.size()));
@@ -359,16 +418,16 @@ QByteArray readLimited(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1 (%2)").arg(path, file.errorString());
+        *error = QStringLiteral("cannot read %1 (%2)").arg(oneLine(path), file.errorString());
         return {};
     }
     if (file.size() > MaxFileBytes) {
-        *error = QStringLiteral("%1 is too large").arg(path);
+        *error = QStringLiteral("%1 is too large").arg(oneLine(path));
         return {};
     }
     QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
-        *error = QStringLiteral("%1 is empty").arg(path);
+        *error = QStringLiteral("%1 is empty").arg(oneLine(path));
     return bytes;
 }
 
@@ -376,44 +435,64 @@ std::function<QByteArray(const QString &, QString *)> folderReader(const QString
 {
     return [dir](const QString &file, QString *why) -> QByteArray {
         if (QDir::isAbsolutePath(file) || file.contains(u"..")) {
-            *why = QStringLiteral("part file \"%1\" is outside the character folder").arg(file);
+            *why =
+                QStringLiteral("part file \"%1\" is outside the character folder").arg(named(file));
             return {};
         }
         return readLimited(QDir(dir).filePath(file), why);
     };
 }
 
-// qUncompress warns on damaged input; the caller reports the fault itself, in one line.
-QtMessageHandler g_previousHandler = nullptr;
-Qt::HANDLE g_unpackingThread = nullptr;
-
-void quietWhileUnpacking(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// The packed document: its unpacked size (4 bytes, big-endian), then a zlib stream. Inflated
+// by hand so that neither the size it claims nor what it really holds can make us allocate more
+// than a character file may take.
+QByteArray unpack(QByteArrayView packed)
 {
-    if (QThread::currentThreadId() == g_unpackingThread)
-        return;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-QByteArray unpack(const QByteArray &packed)
-{
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    g_unpackingThread = QThread::currentThreadId();
-    g_previousHandler = qInstallMessageHandler(quietWhileUnpacking);
-    QByteArray out = qUncompress(packed);
-    qInstallMessageHandler(g_previousHandler);
-    g_unpackingThread = nullptr;
-    return out;
+    if (packed.size() < 5 || packed.size() > MaxFileBytes)
+        return {};
+    const auto byte = [&](int i) { return quint32(quint8(packed[i])); };
+    const quint32 claimed = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    if (claimed == 0 || claimed > MaxFileBytes)
+        return {};
+    QByteArray out(qsizetype(claimed), Qt::Uninitialized);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return {};
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data() + 4));
+    stream.avail_in = uInt(packed.size() - 4);
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(claimed);
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == claimed;
+    inflateEnd(&stream);
+    return whole ? out : QByteArray();
 }
 
 QByteArray noFiles(const QString &file, QString *why)
 {
-    *why = QStringLiteral("part file \"%1\" is not packed inline").arg(file);
+    *why = QStringLiteral("part file \"%1\" is not packed inline").arg(named(file));
     return {};
 }
 
 } // namespace
+
+std::shared_ptr<const Figure> Figure::fromPacked(QByteArrayView bytes, QString *error)
+{
+    QString why;
+    std::shared_ptr<const Figure> figure;
+    if (!bytes.startsWith(PackMagic)) {
+        why = QStringLiteral("not a character file");
+    } else {
+        const QByteArray json = unpack(bytes.sliced(PackMagic.size()));
+        if (json.isEmpty())
+            why = QStringLiteral("damaged character file (cannot be unpacked)");
+        else
+            figure = fromJson(json, noFiles, &why);
+    }
+    if (!figure && error)
+        *error = why;
+    return figure;
+}
 
 std::shared_ptr<const Figure> Figure::load(const QString &path, QString *error)
 {
@@ -438,11 +517,7 @@ std::shared_ptr<const Figure> Figure::load(const QString &path, QString *error)
         if (bytes.isEmpty()) {
             why = readWhy;
         } else if (bytes.startsWith(PackMagic)) {
-            const QByteArray json = unpack(bytes.mid(PackMagic.size()));
-            if (json.isEmpty())
-                why = QStringLiteral("damaged character file (cannot be unpacked)");
-            else
-                figure = fromJson(json, noFiles, &why);
+            figure = fromPacked(bytes, &why);
         } else if (bytes.trimmed().startsWith('{')) {
             figure = fromJson(bytes, folderReader(info.absolutePath()), &why);
         } else {

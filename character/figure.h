@@ -108,6 +108,8 @@ public:
     // Reads a packed character file, a source folder or its character.json. On failure
     // returns null and sets error to a one-line reason.
     static std::shared_ptr<const Figure> load(const QString &path, QString *error);
+    // Reads the bytes of a packed character file (as packFolder makes them).
+    static std::shared_ptr<const Figure> fromPacked(QByteArrayView bytes, QString *error);
     // Parses a character.json whose part files are read through readPart(file).
     static std::shared_ptr<const Figure>
     fromJson(const QByteArray &json,

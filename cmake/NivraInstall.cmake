@@ -74,7 +74,7 @@ set(NIVRA_DEBIAN_DEPENDS
     "libc6 (>= 2.34)" "libstdc++6 (>= 12)" "libgcc-s1"
     "libqt6core6 (>= 6.4)" "libqt6gui6 (>= 6.4)" "libqt6widgets6 (>= 6.4)"
     "libqt6svg6 (>= 6.4)" "libqt6svgwidgets6 (>= 6.4)" "libqt6multimedia6 (>= 6.4)"
-    "libqt6printsupport6 (>= 6.4)" "libqt6charts6 (>= 6.4)" "libxcb1" "libsqlite3-0 (>= 3.35)"
+    "libqt6printsupport6 (>= 6.4)" "libqt6charts6 (>= 6.4)" "libxcb1" "zlib1g" "libsqlite3-0 (>= 3.35)"
     "libespeak-ng1" "espeak-ng-data" "fonts-liberation2" "fonts-dejavu-core")
 list(JOIN NIVRA_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # The characters' natural voices are opened at run time; without them they speak with espeak-ng.

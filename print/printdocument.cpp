@@ -69,6 +69,7 @@ QString PrintDocument::checkLimits() const
     qint64 items = 0;
     qint64 textBytes = 0;
     int pictures = 0;
+    qint64 pixels = 0;
     for (const PrintPage &p : m_pages) {
         if (p.items.size() > MaxItemsPerPage)
             return QStringLiteral("a page has more than %1 lines").arg(MaxItemsPerPage);
@@ -83,6 +84,10 @@ QString PrintDocument::checkLimits() const
                     return QStringLiteral("it has more than %1 pictures").arg(MaxPictures);
                 if (item.picture.width() > MaxPictureSide || item.picture.height() > MaxPictureSide)
                     return QStringLiteral("a picture is larger than %1 pixels").arg(MaxPictureSide);
+                pixels += qint64(item.picture.width()) * item.picture.height();
+                if (pixels > MaxPicturePixels)
+                    return QStringLiteral("its pictures hold more than %1 million pixels")
+                        .arg(MaxPicturePixels / 1000000);
             }
             const QString fault = checkItem(item);
             if (!fault.isEmpty())

@@ -54,6 +54,9 @@ public:
     static constexpr int MaxPictureSide = 8192;
     static constexpr int MaxPictureBytes = 32 * 1024 * 1024;
     static constexpr int MaxPictures = 64;
+    // All pictures of a document together, in pixels: a few small PNGs can claim sides that
+    // would take gigabytes once decoded.
+    static constexpr qint64 MaxPicturePixels = 32ll * 1024 * 1024;
 
     PrintDocument() = default;
     explicit PrintDocument(QSize pageTwips) : m_pageSize(pageTwips) {}

@@ -30,8 +30,9 @@ QByteArray png(const QImage &picture)
 }
 
 // The picture, or a null image when the bytes are not a PNG of a size the document allows;
-// the size is read from the header before anything is decoded.
-QImage fromPng(QByteArrayView bytes)
+// the size is read from the header before anything is decoded and counted against the pixels
+// the document's pictures may still take.
+QImage fromPng(QByteArrayView bytes, qint64 &pixelsLeft)
 {
     QByteArray data = bytes.toByteArray();
     QBuffer buffer(&data);
@@ -40,6 +41,9 @@ QImage fromPng(QByteArrayView bytes)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > PrintDocument::MaxPictureSide ||
         size.height() > PrintDocument::MaxPictureSide)
+        return {};
+    pixelsLeft -= qint64(size.width()) * size.height();
+    if (pixelsLeft < 0)
         return {};
     return reader.read().convertToFormat(QImage::Format_ARGB32);
 }
@@ -170,6 +174,7 @@ std::optional<PrintDocument> read(QByteArrayView data, QString *error)
     qint64 totalItems = 0;
     qint64 totalText = 0;
     int pictures = 0;
+    qint64 pixelsLeft = PrintDocument::MaxPicturePixels;
     const quint8 knownFlags = version >= 2 ? (BoldFlag | PictureFlag) : BoldFlag;
     // A leading byte-order mark is text like any other and must survive a save.
     QStringDecoder utf8(QStringDecoder::Utf8,
@@ -232,7 +237,7 @@ std::optional<PrintDocument> read(QByteArrayView data, QString *error)
                                                         "large."));
                 if (!r.bytes(qsizetype(pictureBytes), bytes))
                     return refuse(error, truncated());
-                item.picture = fromPng(bytes);
+                item.picture = fromPng(bytes, pixelsLeft);
                 if (item.picture.isNull())
                     return refuse(error, QStringLiteral("The file is damaged: a picture cannot "
                                                         "be read."));

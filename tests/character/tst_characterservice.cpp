@@ -305,6 +305,61 @@ private Q_SLOTS:
         QVERIFY(c.isVisible());
     }
 
+    void speechTags_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("pieces");
+        QTest::newRow("plain") << "Hello there"
+                               << "Hello there"
+                               << "say(Hello there)";
+        QTest::newRow("slower") << "Hi \\Spd=50\\Maybe slower."
+                                << "Hi Maybe slower."
+                                << "say(Hi ) say@50(Maybe slower.)";
+        QTest::newRow("bookmark first and last") << "\\mrk=1\\There \\MRK=2\\"
+                                                 << "There "
+                                                 << "mark(1) say(There ) mark(2)";
+        QTest::newRow("pause held at 10 s") << "a\\Pau=300\\b\\pau=99999\\"
+                                            << "ab"
+                                            << "say(a) pause(300) say(b) pause(10000)";
+        QTest::newRow("blanks in a tag") << "\\ spd = 90 \\Ok"
+                                         << "Ok"
+                                         << "say@90(Ok)";
+        QTest::newRow("double backslash") << "a\\\\b"
+                                          << "a\\b"
+                                          << "say(a\\b)";
+        QTest::newRow("unknown and bad tags dropped")
+            << "\\Vol=80\\x\\mrk=y\\\\Spd=0\\\\mrk\\\\Spdx=5\\z"
+            << "xz"
+            << "say(xz)";
+        QTest::newRow("unclosed tag is said") << "Five \\Spd=5"
+                                              << "Five \\Spd=5"
+                                              << "say(Five \\Spd=5)";
+    }
+
+    void speechTags()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, display);
+        QFETCH(QString, pieces);
+        const SpeechScript script = parseSpeech(text);
+        QCOMPARE(script.display, display);
+        QStringList shown;
+        for (const SpeechPiece &p : script.pieces) {
+            if (p.kind == SpeechPiece::Mark)
+                shown << QStringLiteral("mark(%1)").arg(p.value);
+            else if (p.kind == SpeechPiece::Pause)
+                shown << QStringLiteral("pause(%1)").arg(p.value);
+            else if (p.rate > 0)
+                shown << QStringLiteral("say@%1(%2)").arg(p.rate).arg(p.text);
+            else
+                shown << QStringLiteral("say(%1)").arg(p.text);
+            if (p.kind == SpeechPiece::Say)
+                QCOMPARE(script.display.mid(p.displayStart, p.text.size()), p.text);
+        }
+        QCOMPARE(shown.join(u' '), pieces);
+    }
+
     void learnerTextIsSpokenLiterally_data()
     {
         QTest::addColumn<QString>("typed");

@@ -136,6 +136,23 @@ private Q_SLOTS:
                                        << "duration";
         QTest::newRow("unknown voice engine") << "engine"
                                               << "unknown voice engine \"sapi\"";
+        QTest::newRow("flite rate out of reach") << "fliteRate"
+                                                 << "flite rate must be 0 or 20..500";
+        QTest::newRow("voice rate zero") << "rate"
+                                         << "voice: rate must be 20..500";
+        QTest::newRow("voice pitch over 99") << "pitch"
+                                             << "pitch and range 0..99";
+        QTest::newRow("opacity over 1") << "opacity"
+                                        << "opacity must be 0..1";
+        QTest::newRow("pivot out of reach") << "pivot"
+                                            << "pivot is not [x, y] within the canvas's reach";
+        // A reason stays on one line whatever the file names.
+        QTest::newRow("line break in a name") << "lineBreak"
+                                              << "parent \"no?body\" is not listed";
+        QTest::newRow("pack claims 4 GB") << "claimsHuge"
+                                          << "damaged";
+        QTest::newRow("pack holds more than it claims") << "claimsLess"
+                                                        << "damaged";
     }
 
     void badFiles()
@@ -148,6 +165,18 @@ private Q_SLOTS:
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
+        };
+        const auto editPart = [](QJsonObject &root, int index, const QString &key,
+                                 const QJsonValue &value) {
+            QJsonArray parts = root.value(u"parts").toArray();
+            QJsonObject part = parts[index].toObject();
+            part.insert(key, value);
+            parts[index] = part;
+            root.insert(QStringLiteral("parts"), parts);
+        };
+        const auto oneKeyframe = [](int duration, const QString &track, const QJsonObject &key) {
+            return QJsonObject{{QStringLiteral("duration"), duration},
+                               {QStringLiteral("tracks"), QJsonObject{{track, QJsonArray{key}}}}};
         };
         const auto editAnimation = [](QJsonObject &root, const QString &name,
                                       const QJsonObject &anim) {
@@ -165,12 +194,8 @@ private Q_SLOTS:
             QString error;
             write(Figure::packFolder(tinyDir(), &error).left(60));
         } else if (kind == u"parent") {
-            path = editedCopy(dir, [](QJsonObject &root) {
-                QJsonArray parts = root.value(u"parts").toArray();
-                QJsonObject p = parts[1].toObject();
-                p.insert(QStringLiteral("parent"), QStringLiteral("nobody"));
-                parts[1] = p;
-                root.insert(QStringLiteral("parts"), parts);
+            path = editedCopy(dir, [&](QJsonObject &root) {
+                editPart(root, 1, QStringLiteral("parent"), QStringLiteral("nobody"));
             });
         } else if (kind == u"unsorted") {
             path = editedCopy(dir, [&](QJsonObject &root) {
@@ -194,13 +219,9 @@ private Q_SLOTS:
             path = editedCopy(dir, [&](QJsonObject &root) {
                 editAnimation(
                     root, QStringLiteral("Blink"),
-                    QJsonObject{
-                        {QStringLiteral("duration"), 200},
-                        {QStringLiteral("tracks"),
-                         QJsonObject{{QStringLiteral("set:eyes"),
-                                      QJsonArray{QJsonObject{{QStringLiteral("t"), 0},
-                                                             {QStringLiteral("show"),
-                                                              QStringLiteral("mouth.open")}}}}}}});
+                    oneKeyframe(200, QStringLiteral("set:eyes"),
+                                {{QStringLiteral("t"), 0},
+                                 {QStringLiteral("show"), QStringLiteral("mouth.open")}}));
             });
         } else if (kind == u"duration") {
             path = editedCopy(dir, [&](QJsonObject &root) {
@@ -213,6 +234,45 @@ private Q_SLOTS:
                 voice.insert(QStringLiteral("engine"), QStringLiteral("sapi"));
                 root.insert(QStringLiteral("voice"), voice);
             });
+        } else if (kind == u"fliteRate") {
+            path = editedCopy(dir, [](QJsonObject &root) {
+                QJsonObject voice = root.value(u"voice").toObject();
+                voice.insert(QStringLiteral("engine"), QStringLiteral("flite"));
+                voice.insert(QStringLiteral("flite"),
+                             QJsonObject{{QStringLiteral("voice"), QStringLiteral("slt")},
+                                         {QStringLiteral("rate"), 5}});
+                root.insert(QStringLiteral("voice"), voice);
+            });
+        } else if (kind == u"rate" || kind == u"pitch") {
+            path = editedCopy(dir, [&](QJsonObject &root) {
+                QJsonObject voice = root.value(u"voice").toObject();
+                voice.insert(kind == u"rate" ? QStringLiteral("rate") : QStringLiteral("pitch"),
+                             kind == u"rate" ? 0 : 100);
+                root.insert(QStringLiteral("voice"), voice);
+            });
+        } else if (kind == u"opacity") {
+            path = editedCopy(dir, [&](QJsonObject &root) {
+                editAnimation(
+                    root, QStringLiteral("Wave"),
+                    oneKeyframe(500, QStringLiteral("arm"),
+                                {{QStringLiteral("t"), 0}, {QStringLiteral("opacity"), 2}}));
+            });
+        } else if (kind == u"pivot") {
+            path = editedCopy(dir, [&](QJsonObject &root) {
+                editPart(root, 0, QStringLiteral("pivot"), QJsonArray{128, 1e300});
+            });
+        } else if (kind == u"lineBreak") {
+            path = editedCopy(dir, [&](QJsonObject &root) {
+                editPart(root, 1, QStringLiteral("parent"), QStringLiteral("no\nbody"));
+            });
+        } else if (kind == u"claimsHuge" || kind == u"claimsLess") {
+            // After the magic line: the unpacked size, big-endian, then the zlib stream.
+            QString error;
+            QByteArray packed = Figure::packFolder(tinyDir(), &error);
+            const qsizetype at = packed.indexOf('\n') + 1;
+            const QByteArray claim =
+                kind == u"claimsHuge" ? QByteArray(4, '\xff') : QByteArray("\0\0\0\x10", 4);
+            write(packed.replace(at, 4, claim));
         } else if (kind == u"partFile") {
             path = editedCopy(dir, [](QJsonObject &) {});
             QFile::remove(dir.filePath(QStringLiteral("parts/arm.svg")));
@@ -220,6 +280,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!Figure::load(path, &error));
         QVERIFY2(error.contains(fault), qPrintable(error));
+        QVERIFY2(!error.contains(u'\n'), qPrintable(error));
     }
 
     void keyframeRules()

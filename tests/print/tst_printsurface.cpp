@@ -3,6 +3,7 @@
 #include "testsupport.h"
 #include "zptformat.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -543,6 +544,21 @@ void TestPrintSurface::badFilesRefused_data()
     QTest::newRow("picture cut short")
         << head + le32(2) + letter + le32(1) + le32(1) + picture + le32(100) + QByteArray("abcd")
         << QStringLiteral("ends too early");
+    // Small files whose pictures would take far more memory once decoded than any document
+    // of ours: three blank 4,000-pixel squares.
+    QByteArray blank;
+    {
+        QBuffer buffer(&blank);
+        buffer.open(QIODevice::WriteOnly);
+        QImage square(4000, 4000, QImage::Format_Mono);
+        square.fill(0);
+        square.save(&buffer, "png");
+    }
+    QByteArray three = head + le32(2) + letter + le32(1) + le32(3);
+    for (int i = 0; i < 3; ++i)
+        three += picture + le32(quint32(blank.size())) + blank;
+    QTest::newRow("pictures past the pixel budget")
+        << three << QStringLiteral("picture cannot be read");
     // The hand-made line itself is valid: only the faults above are refused.
     QTest::newRow("control: valid")
         << head + le32(1) + letter + le32(1) + le32(1) + item << QString();
