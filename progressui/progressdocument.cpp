@@ -57,6 +57,9 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
     for (Mastery m : {Mastery::Known, Mastery::Mixed, Mastery::Missed, Mastery::NotAsked})
         legend += QString(masteryLetter(m)) + u' ' + masteryName(m) + QStringLiteral("     ");
     surface.addParagraph(legend.trimmed());
+    surface.addParagraph(QStringLiteral(
+        "Rows are the first number, columns the second; for \u2212 and \u00f7 rows are the "
+        "number taken away or divided by, columns the answer."));
 
     // Two by two grids, then the chart beside the list.
     const int gap = 300;
