@@ -381,10 +381,18 @@ void tst_progressui::printedReport()
     const PrintDocument &doc = preview.surfaceHeld.document();
     QCOMPARE(doc.pageCount(), 1);
     int shown = 0;
-    for (const PrintItem &item : doc.page(0).items) {
+    const QList<PrintItem> &items = doc.page(0).items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const PrintItem &item = items.at(i);
         if (!item.picture.isNull()) {
             ++shown;
             QVERIFY(QRect(QPoint(0, 0), doc.pageSize()).contains(item.rect));
+        }
+        // Nothing runs into a grid, the chart or a grid's heading.
+        if (!item.picture.isNull() || item.text.endsWith(u"tion"_s)) {
+            for (qsizetype j = 0; j < items.size(); ++j)
+                QVERIFY2(j == i || !item.rect.intersects(items.at(j).rect),
+                         qPrintable(item.text + u" | "_s + items.at(j).text));
         }
     }
     QCOMPARE(shown, pictures);
