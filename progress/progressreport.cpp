@@ -55,14 +55,38 @@ int typeIndex(const char *text, int length)
     return -1;
 }
 
-// 0-12 written as the editor writes it, else -1: "07" and " 7" are other facts than "7".
-int gridOperand(const char *text, int length)
+// Indexes of kOperations whose grids are laid out by what is taken away or divided by.
+constexpr int kSubtraction = 1;
+constexpr int kDivision = 3;
+
+// A whole number up to max written as the editor writes it (digits, no leading zero), else -1:
+// "07" and " 7" are other facts than "7".
+int plainNumber(const char *text, size_t length, int max)
 {
-    if (length == 1 && text[0] >= '0' && text[0] <= '9')
-        return text[0] - '0';
-    if (length == 2 && text[0] == '1' && text[1] >= '0' && text[1] <= '2')
-        return 10 + (text[1] - '0');
-    return -1;
+    if (length < 1 || length > 3 || (length > 1 && text[0] == '0'))
+        return -1;
+    int value = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value <= max ? value : -1;
+}
+
+// The square of a fact in its operation's grid, row * kSide + column; -1 when it has none.
+int gridSquare(int type, const char *num1, size_t length1, const char *num2, size_t length2)
+{
+    const int top = kSide - 1;
+    const int a = plainNumber(num1, length1, top * top);
+    const int b = plainNumber(num2, length2, top);
+    if (type < 0 || a < 0 || b < 0)
+        return -1;
+    if (type == kSubtraction)
+        return a >= b && a - b <= top ? b * kSide + (a - b) : -1;
+    if (type == kDivision)
+        return b > 0 && a % b == 0 && a / b <= top ? b * kSide + a / b : -1;
+    return a <= top ? a * kSide + b : -1;
 }
 
 // Mastery from the last (up to three) first attempts: bit 0 the latest, set when right.
@@ -227,6 +251,8 @@ QString operationWord(const QString &type)
 
 QString FactStats::accessibleName() const
 {
+    if (!isFact)
+        return QStringLiteral("No fact: no number is divided by 0");
     const QString problem = num1Text + u' ' + operationWord(type) + u' ' + num2Text;
     if (asked == 0)
         return problem + QStringLiteral(": not asked yet");
@@ -243,7 +269,6 @@ struct Part
     FactStats *grid = nullptr;
     const std::vector<qint64> *midnights = nullptr;
     const QStringList *typeNames = nullptr;
-    const QStringList *numerals = nullptr;
 
     int attempts = 0;
     std::vector<DayScore> days;
@@ -283,19 +308,19 @@ void readPass(sqlite3 *db, const QString &where, Part &part)
             num1.assign(rowNum1.data, rowNum1.size);
             num2.assign(rowNum2.data, rowNum2.size);
             const int t = typeIndex(rowType.data, int(rowType.size));
-            const int a = gridOperand(rowNum1.data, int(rowNum1.size));
-            const int b = gridOperand(rowNum2.data, int(rowNum2.size));
-            if (t >= 0 && a >= 0 && b >= 0) {
-                current = part.grid + (t * kSide + a) * kSide + b;
+            const int square =
+                gridSquare(t, rowNum1.data, rowNum1.size, rowNum2.data, rowNum2.size);
+            if (square >= 0) {
+                current = part.grid + t * kSide * kSide + square;
             } else {
                 // Only the last fact is still being tallied: growing the list moves none that
                 // current points to.
                 FactStats &fact = part.others.emplace_back();
                 fact.type = t >= 0 ? part.typeNames->at(t) : rowType.text();
-                fact.num1Text = a >= 0 ? part.numerals->at(a) : rowNum1.text();
-                fact.num2Text = b >= 0 ? part.numerals->at(b) : rowNum2.text();
-                fact.num1 = a >= 0 ? a : rowNum1.number();
-                fact.num2 = b >= 0 ? b : rowNum2.number();
+                fact.num1Text = rowNum1.text();
+                fact.num2Text = rowNum2.text();
+                fact.num1 = rowNum1.number();
+                fact.num2 = rowNum2.number();
                 current = &fact;
             }
         }
@@ -354,19 +379,30 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
     for (const Operation &op : kOperations)
         typeNames << QString(op.code);
     report.types = typeNames;
-    QStringList numerals;
-    for (int n = 0; n < kSide; ++n)
-        numerals << QString::number(n);
+    // Every square holds the fact it stands for, asked or not.
     report.facts.reserve(kTypes * kSide * kSide);
     for (int t = 0; t < kTypes; ++t) {
-        for (int a = 0; a < kSide; ++a) {
-            for (int b = 0; b < kSide; ++b) {
+        for (int row = 0; row < kSide; ++row) {
+            for (int column = 0; column < kSide; ++column) {
                 FactStats fact;
                 fact.type = typeNames.at(t);
-                fact.num1 = a;
-                fact.num2 = b;
-                fact.num1Text = numerals.at(a);
-                fact.num2Text = numerals.at(b);
+                if (t == kSubtraction) {
+                    fact.num1 = row + column;
+                    fact.num2 = row;
+                } else if (t == kDivision) {
+                    fact.num1 = row * column;
+                    fact.num2 = row;
+                    fact.isFact = row > 0;
+                } else {
+                    fact.num1 = row;
+                    fact.num2 = column;
+                }
+                if (fact.isFact) {
+                    fact.num1Text = QString::number(fact.num1);
+                    fact.num2Text = QString::number(fact.num2);
+                } else {
+                    fact.num1 = fact.num2 = 0;
+                }
                 report.facts.append(fact);
             }
         }
@@ -402,7 +438,6 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
         part.grid = report.facts.data();
         part.midnights = &midnights;
         part.typeNames = &typeNames;
-        part.numerals = &numerals;
         part.days.resize(size_t(dayCount));
     }
     std::vector<std::thread> threads;

@@ -1,7 +1,13 @@
 #pragma once
 
-// What the progress report shows: per operation the facts 0-12 by 0-12, the score per day and
+// What the progress report shows: per operation a grid of 13 by 13 facts, the score per day and
 // the facts missed most. Read from the Attempts history in one pass.
+//
+// The grids: for + and x the row is the first number and the column the second (7 x 8 is row 7,
+// column 8). The libraries keep - and / as the other way round of + and x ((a + b) - b and
+// (a x b) / b), so for them the row is the number taken away or divided by and the column the
+// answer (15 - 8 is row 8, column 7; 56 / 8 is row 8, column 7). Row 0 of division stands for
+// no fact: no number is divided by 0.
 
 #include <QDate>
 #include <QList>
@@ -37,18 +43,19 @@ QString operationWord(const QString &type);
 
 struct FactStats
 {
-    QString type; // the operation code as stored in Table2.type: "add", "sub", "time", "div"
-    int num1 = 0; // 0-12 in the grid; outside it the operand as a number, 0 when it is none
-    int num2 = 0;
-    int asked = 0;             // first attempts recorded
-    int right = 0;             // of those, right
+    QString type;  // the operation code as stored in Table2.type: "add", "sub", "time", "div"
+    int num1 = 0;  // the operands as numbers (63 and 7 for 63 / 7), in the grid as well; an
+    int num2 = 0;  // operand that is no number reads 0
+    int asked = 0; // first attempts recorded
+    int right = 0; // of those, right
     double typicalSeconds = 0; // median seconds from asking to answering, 0 when never asked
     Mastery mastery = Mastery::NotAsked;
-    QString num1Text; // the operands as stored; outside the grid they need not be 0-12
-    QString num2Text;
+    QString num1Text;      // the operands as stored ("63", "7"); a square never asked has those of
+    QString num2Text;      // the fact it stands for; outside the grid they may be written otherwise
+    bool isFact = true;    // false for the squares that stand for no fact (division by 0)
     qint64 lastMissed = 0; // the attempt id of the latest miss, 0 when never missed
     int missed() const { return asked - right; }
-    QString accessibleName() const; // e.g. "7 times 8: right 2 of 3"
+    QString accessibleName() const; // e.g. "63 divided by 7: right 2 of 3"
 };
 
 struct DayScore
@@ -61,12 +68,13 @@ struct DayScore
 struct ProgressReport
 {
     QStringList types;           // the four operations, in menu order
-    QList<FactStats> facts;      // types.size() * 13 * 13, type-major, then num1, then num2
+    QList<FactStats> facts;      // types.size() * 13 * 13, type-major, then row, then column
     QList<DayScore> days;        // one per day with attempts, over the last weeks, oldest first
     QList<FactStats> mostMissed; // up to ten, most misses first, then the latest miss first
-    // Facts asked that have no place in the grid (operands beyond 0-12 or written otherwise,
-    // other codes), ordered by code, then operands, as text (the bytes, as SQLite orders
-    // them); they count in the days and the facts missed most.
+    // Facts asked that have no place in the grid (operands or answers beyond 0-12, written
+    // otherwise, a - with a negative or a / with no whole answer, other codes), ordered by code,
+    // then operands, as text (the bytes, as SQLite orders them); they count in the days and the
+    // facts missed most.
     QList<FactStats> otherFacts;
     int attempts = 0; // every first attempt recorded
     QString error;    // why the history could not be read; empty when it was
@@ -74,9 +82,10 @@ struct ProgressReport
     static constexpr int kSide = 13;       // facts 0-12 on each side
     static constexpr int kMostMissed = 10; // facts in mostMissed
 
-    const FactStats &fact(int typeIndex, int num1, int num2) const
+    // The square at row and column (0-12) of an operation's grid, laid out as said above.
+    const FactStats &fact(int typeIndex, int row, int column) const
     {
-        return facts.at((typeIndex * 13 + num1) * 13 + num2);
+        return facts.at((typeIndex * kSide + row) * kSide + column);
     }
 };
 

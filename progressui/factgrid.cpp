@@ -181,6 +181,8 @@ QString factText(const FactStats &fact)
 
 QString factToolTip(const FactStats &fact)
 {
+    if (!fact.isFact)
+        return fact.accessibleName();
     if (fact.asked == 0)
         return factText(fact) + QStringLiteral("\nNot asked yet");
     const int percent = qRound(100.0 * fact.right / fact.asked);
@@ -195,6 +197,15 @@ QString factToolTip(const FactStats &fact)
         tip += QStringLiteral("\nTypical time %1 s")
                    .arg(QLocale().toString(fact.typicalSeconds, 'f', 1));
     return tip;
+}
+
+QString gridLayoutText(const QString &type)
+{
+    if (type == u"sub")
+        return QStringLiteral("Rows: the number taken away. Columns: the answer.");
+    if (type == u"div")
+        return QStringLiteral("Rows: the number divided by. Columns: the answer.");
+    return QStringLiteral("Rows: the first number. Columns: the second.");
 }
 
 QColor masteryColour(Mastery mastery)
@@ -223,6 +234,7 @@ FactGrid::FactGrid(const ProgressReport &report, int typeIndex, QWidget *parent)
     const QString type = report.types.value(typeIndex);
     setObjectName(QStringLiteral("factGrid") + QString::number(typeIndex));
     setAccessibleName(operationTitle(type) + QStringLiteral(" facts"));
+    setAccessibleDescription(gridLayoutText(type));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -292,14 +304,14 @@ void FactGrid::focusOutEvent(QFocusEvent *event)
     update();
 }
 
-const FactStats &FactGrid::fact(int num1, int num2) const
+const FactStats &FactGrid::fact(int row, int column) const
 {
-    return m_report.fact(m_typeIndex, num1, num2);
+    return m_report.fact(m_typeIndex, row, column);
 }
 
-QRect FactGrid::cellRect(int num1, int num2) const
+QRect FactGrid::cellRect(int row, int column) const
 {
-    return Geometry(rect()).cell(num1 + 1, num2 + 1).toAlignedRect();
+    return Geometry(rect()).cell(row + 1, column + 1).toAlignedRect();
 }
 
 int FactGrid::cellIndexAt(QPoint pos) const
@@ -334,6 +346,8 @@ void FactGrid::paint(QPainter &painter, const QRectF &area, const ProgressReport
     for (int a = 0; a < Side; ++a) {
         for (int b = 0; b < Side; ++b) {
             const FactStats &f = report.fact(typeIndex, a, b);
+            if (!f.isFact)
+                continue; // left blank
             const QRectF r = g.cell(a + 1, b + 1).adjusted(inset, inset, -inset, -inset);
             painter.setPen(f.mastery == Mastery::NotAsked ? Qt::NoPen : outline);
             painter.setBrush(masteryColour(f.mastery));
@@ -360,6 +374,12 @@ bool FactGrid::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const int index = cellIndexAt(help->pos());
+        if (index < 0 && Geometry(rect()).square.contains(help->pos())) {
+            // On the headers: how the grid is laid out.
+            QToolTip::showText(help->globalPos(), gridLayoutText(m_report.types.value(m_typeIndex)),
+                               this);
+            return true;
+        }
         if (index < 0) {
             QToolTip::hideText();
             event->ignore();

@@ -14,10 +14,14 @@ QString factText(const FactStats &fact);
 // What the pointer resting on a fact tells: times asked, share right, typical time.
 QString factToolTip(const FactStats &fact);
 QColor masteryColour(Mastery mastery);
+// How an operation's grid is laid out, in a line: what its rows and its columns are.
+QString gridLayoutText(const QString &type);
 
-// The facts 0-12 by 0-12 of one operation, one square each, coloured by mastery with its letter
-// beside the colour; rows are the first number, columns the second. Each square tells its
-// numbers when the pointer rests on it and is a cell of its own to assistive technology.
+// The facts of one operation, 13 by 13, one square each, coloured by mastery with its letter
+// beside the colour; laid out as the ProgressReport says (for + and x rows are the first
+// number, for - and / the number taken away or divided by). Each square tells its fact when the
+// pointer rests on it and is a cell of its own to assistive technology; the headers tell the
+// layout.
 class FactGrid : public QWidget
 {
     Q_OBJECT
@@ -29,9 +33,10 @@ public:
     // The smallest side at which the letters stay readable.
     static constexpr int MinimumSide = 18 * (Side + 1);
 
-    const FactStats &fact(int num1, int num2) const;
-    // The square of a fact in widget coordinates, and the fact under a point (-1 when none).
-    QRect cellRect(int num1, int num2) const;
+    const FactStats &fact(int row, int column) const;
+    // The square at row and column in widget coordinates, and the square under a point (-1 when
+    // none).
+    QRect cellRect(int row, int column) const;
     int cellIndexAt(QPoint pos) const;
     // The square the keyboard stands on (row-major index, 0 until moved); the arrow keys, Home
     // and End move it, and assistive technology follows it.

@@ -118,9 +118,11 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     auto *side = new QVBoxLayout;
     side->setSpacing(6);
     side->addWidget(new MasteryLegend);
-    auto *explain = new QLabel(QStringLiteral(
-        "Each square is one fact: the row is the first number, the column the second. Rest "
-        "the pointer on a square for its details."));
+    auto *explain = lblExplain = new QLabel(QStringLiteral(
+        "Each square is one fact: the row is the first number, the column the second. For "
+        "\u2212 and \u00f7 the row is the number taken away or divided by, the column the "
+        "answer. Rest the pointer on a square for its details."));
+    explain->setObjectName(QStringLiteral("lblExplain"));
     explain->setWordWrap(true);
     side->addWidget(explain);
     if (!m_report.otherFacts.isEmpty()) {

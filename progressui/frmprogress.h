@@ -41,7 +41,10 @@ public:
     std::array<FactGrid *, 4> grids{};
     QChartView *chtScore = nullptr;
     QLabel *lblNoDays = nullptr;
-    // Facts asked beyond the grids (operands past 12, other problem types), when there are any.
+    // How to read a square: what its row and its column are.
+    QLabel *lblExplain = nullptr;
+    // Facts asked beyond the grids (operands or answers past 12, other problem types), when there
+    // are any.
     QLabel *lblOtherFacts = nullptr;
     // Why the history could not be read, when it could not.
     QLabel *lblError = nullptr;

@@ -57,11 +57,14 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
     for (Mastery m : {Mastery::Known, Mastery::Mixed, Mastery::Missed, Mastery::NotAsked})
         legend += QString(masteryLetter(m)) + u' ' + masteryName(m) + QStringLiteral("     ");
     surface.addParagraph(legend.trimmed());
+    surface.addParagraph(QStringLiteral(
+        "Rows are the first number, columns the second; for \u2212 and \u00f7 rows are the "
+        "number taken away or divided by, columns the answer."));
 
-    // Two by two grids, then the chart beside the list.
+    // Two by two grids below the two lines of how they read, then the chart beside the list.
     const int gap = 300;
-    const int grid = qMin(4400, (width - gap) / 2);
-    const int top = 2000;
+    const int grid = qMin(4300, (width - gap) / 2);
+    const int top = 2000 + LineTwips;
     for (int t = 0; t < qMin(4, int(report.types.size())); ++t) {
         const int x = margin + (t % 2) * (width - grid);
         const int y = top + (t / 2) * (grid + LineTwips + gap);

@@ -226,6 +226,8 @@ private Q_SLOTS:
     void mastery_data();
     void mastery();
     void report();
+    void gridSquare_data();
+    void gridSquare();
     void reportWithoutHistory();
     void longHistory();
     void csvReadBack();
@@ -424,10 +426,10 @@ void TestProgress::report()
                       // missed twice later; its typical time is the median of the timed ones.
                       u"add 1 1 W 4 60; sub 6 2 W 1 5; sub 6 2 W 1 4;"
                       " time 7 8 W 9 3; time 7 8 R 3 2; time 7 8 W 5 1; time 7 8 R - 0;"
-                      // 12 + 0 and 0 / 1: the grid's corners.
-                      " add 12 0 R 2 0; div 0 1 W 1 0;"
+                      // 12 + 0, 0 / 1 and 144 / 12: the grid's corners.
+                      " add 12 0 R 2 0; div 0 1 W 1 0; div 144 12 W 7 0;"
                       // Outside the grid: still in the days and the facts missed most.
-                      " div 144 12 W 7 0; add 13 1 W 2 0; add 07 1 R 1 0; pow 2 3 W 1 0"_s,
+                      " div 9 0 W 2 0; add 13 1 W 2 0; add 07 1 R 1 0; pow 2 3 W 1 0"_s,
                       kToday));
     Database &db = *h.db;
 
@@ -435,7 +437,7 @@ void TestProgress::report()
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.types, (QStringList{u"add"_s, u"sub"_s, u"time"_s, u"div"_s}));
     QCOMPARE(r.facts.size(), 4 * 13 * 13);
-    QCOMPARE(r.attempts, 13);
+    QCOMPARE(r.attempts, 14);
 
     const FactStats &f78 = r.fact(2, 7, 8);
     QCOMPARE(f78.type, u"time"_s);
@@ -445,32 +447,96 @@ void TestProgress::report()
     QCOMPARE(f78.mastery, Mastery::Mixed);
     QCOMPARE(f78.accessibleName(), u"7 times 8: right 2 of 4"_s);
     QCOMPARE(r.fact(0, 12, 0).mastery, Mastery::Known);
-    QCOMPARE(r.fact(3, 0, 1).mastery, Mastery::Missed);
-    QCOMPARE(r.fact(1, 6, 2).typicalSeconds, 1.0);
+    QCOMPARE(r.fact(3, 1, 0).mastery, Mastery::Missed);   // 0 / 1: row 1, column 0
+    QCOMPARE(r.fact(3, 12, 12).mastery, Mastery::Missed); // 144 / 12
+    QCOMPARE(r.fact(1, 2, 4).typicalSeconds, 1.0);        // 6 - 2: row 2, column 4
     QCOMPARE(r.fact(0, 1, 2).mastery, Mastery::NotAsked);
     QCOMPARE(r.fact(0, 1, 2).accessibleName(), u"1 plus 2: not asked yet"_s);
 
     QStringList other;
     for (const FactStats &fact : r.otherFacts)
         other << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
-    QCOMPARE(other, (QStringList{u"07 add 1"_s, u"13 add 1"_s, u"144 div 12"_s, u"2 pow 3"_s}));
+    QCOMPARE(other, (QStringList{u"07 add 1"_s, u"13 add 1"_s, u"9 div 0"_s, u"2 pow 3"_s}));
 
     // Two misses each: the latest miss first; then one miss each, the latest first.
     QStringList missed;
     for (const FactStats &fact : r.mostMissed)
         missed << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
     QCOMPARE(missed, (QStringList{u"7 time 8"_s, u"6 sub 2"_s, u"2 pow 3"_s, u"13 add 1"_s,
-                                  u"144 div 12"_s, u"0 div 1"_s, u"1 add 1"_s}));
+                                  u"9 div 0"_s, u"144 div 12"_s, u"0 div 1"_s, u"1 add 1"_s}));
 
     QStringList days;
     for (const DayScore &day : r.days)
         days << u"%1 %2/%3"_s.arg(day.day.toString(Qt::ISODate)).arg(day.right).arg(day.asked);
     QCOMPARE(days, (QStringList{u"2025-12-31 0/1"_s, u"2026-01-01 0/1"_s, u"2026-01-02 0/1"_s,
-                                u"2026-01-03 1/1"_s, u"2026-01-04 0/1"_s, u"2026-01-05 3/7"_s}));
+                                u"2026-01-03 1/1"_s, u"2026-01-04 0/1"_s, u"2026-01-05 3/8"_s}));
     // One week back from yesterday: seven days, yesterday the last.
     const ProgressReport week = readProgressReport(db, kToday.addDays(-1), 1);
     QCOMPARE(week.days.size(), 5);
     QCOMPARE(week.days.last().day, kToday.addDays(-1));
+}
+
+void TestProgress::gridSquare_data()
+{
+    QTest::addColumn<QString>("attempt"); // "code num1 num2"
+    QTest::addColumn<int>("typeIndex");
+    QTest::addColumn<int>("row"); // -1: no square, among the other facts
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+    // + and x by the operands; - and / by what is taken away or divided by, then the answer.
+    QTest::newRow("7 + 8") << u"add 7 8"_s << 0 << 7 << 8 << u"7 plus 8: right 0 of 1"_s;
+    QTest::newRow("15 - 8") << u"sub 15 8"_s << 1 << 8 << 7 << u"15 minus 8: right 0 of 1"_s;
+    QTest::newRow("24 - 12") << u"sub 24 12"_s << 1 << 12 << 12 << u"24 minus 12: right 0 of 1"_s;
+    QTest::newRow("7 x 8") << u"time 7 8"_s << 2 << 7 << 8 << u"7 times 8: right 0 of 1"_s;
+    QTest::newRow("56 / 8") << u"div 56 8"_s << 3 << 8 << 7 << u"56 divided by 8: right 0 of 1"_s;
+    QTest::newRow("0 / 5") << u"div 0 5"_s << 3 << 5 << 0 << u"0 divided by 5: right 0 of 1"_s;
+    QTest::newRow("20 - 5: answer 15")
+        << u"sub 20 5"_s << 1 << -1 << 0 << u"20 minus 5: right 0 of 1"_s;
+    QTest::newRow("3 - 5: below 0") << u"sub 3 5"_s << 1 << -1 << 0 << u"3 minus 5: right 0 of 1"_s;
+    QTest::newRow("57 / 8: not whole")
+        << u"div 57 8"_s << 3 << -1 << 0 << u"57 divided by 8: right 0 of 1"_s;
+    QTest::newRow("156 / 12: answer 13")
+        << u"div 156 12"_s << 3 << -1 << 0 << u"156 divided by 12: right 0 of 1"_s;
+    QTest::newRow("056 / 8: written otherwise")
+        << u"div 056 8"_s << 3 << -1 << 0 << u"056 divided by 8: right 0 of 1"_s;
+    QTest::newRow("13 x 2") << u"time 13 2"_s << 2 << -1 << 0 << u"13 times 2: right 0 of 1"_s;
+}
+
+void TestProgress::gridSquare()
+{
+    QFETCH(QString, attempt);
+    QFETCH(int, typeIndex);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    HistoryFixture h;
+    NIVRA_OPEN(h, historySql(attempt + u" W 2 0"_s, kToday));
+    const ProgressReport r = readProgressReport(*h.db, kToday);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    const QStringList operands = attempt.split(u' ');
+
+    int asked = 0;
+    for (const FactStats &f : r.facts)
+        asked += f.asked;
+    const FactStats *fact = nullptr;
+    if (row >= 0) {
+        QCOMPARE(asked, 1);
+        QVERIFY(r.otherFacts.isEmpty());
+        fact = &r.fact(typeIndex, row, column);
+    } else {
+        QCOMPARE(asked, 0);
+        QCOMPARE(r.otherFacts.size(), 1);
+        fact = &r.otherFacts.first();
+    }
+    QCOMPARE(fact->type, operands.at(0));
+    QCOMPARE(fact->num1Text, operands.at(1));
+    QCOMPARE(fact->num2Text, operands.at(2));
+    QCOMPARE(fact->num1, operands.at(1).toInt());
+    QCOMPARE(fact->num2, operands.at(2).toInt());
+    QCOMPARE(fact->accessibleName(), name);
+    // The facts missed most and the CSV name it as asked.
+    QCOMPARE(r.mostMissed.size(), 1);
+    QCOMPARE(r.mostMissed.first().accessibleName(), name);
 }
 
 void TestProgress::reportWithoutHistory()
@@ -485,6 +551,18 @@ void TestProgress::reportWithoutHistory()
     QCOMPARE(r.facts.size(), 4 * 13 * 13);
     QCOMPARE(r.attempts, 0);
     QVERIFY(r.mostMissed.isEmpty() && r.days.isEmpty() && r.otherFacts.isEmpty());
+    // Squares never asked stand for their facts; row 0 of division for none.
+    QCOMPARE(r.fact(0, 7, 9).accessibleName(), u"7 plus 9: not asked yet"_s);
+    QCOMPARE(r.fact(1, 7, 9).accessibleName(), u"16 minus 7: not asked yet"_s);
+    QCOMPARE(r.fact(2, 7, 9).accessibleName(), u"7 times 9: not asked yet"_s);
+    const FactStats &d79 = r.fact(3, 7, 9);
+    QCOMPARE(d79.accessibleName(), u"63 divided by 7: not asked yet"_s);
+    QCOMPARE(std::pair(d79.num1, d79.num2), std::pair(63, 7));
+    QCOMPARE(d79.num1Text + u'/' + d79.num2Text, u"63/7"_s);
+    for (int column = 0; column < ProgressReport::kSide; ++column) {
+        QVERIFY(!r.fact(3, 0, column).isFact);
+        QVERIFY(r.fact(3, 1, column).isFact && r.fact(1, 0, column).isFact);
+    }
 }
 
 // A history long enough to be read in ranges at once agrees with what SQL counts from it.
@@ -585,10 +663,11 @@ void TestProgress::csvReadBack()
          u"Share right (%)"_s, u"Typical seconds"_s, u"Mastery"_s},
         {u"Addition"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"100"_s, u"2.4"_s, u"Known"_s},
         {u"Multiplication"_s, u"7"_s, u"8"_s, u"2"_s, u"1"_s, u"50"_s, u"6.0"_s, u"Mixed"_s},
+        {u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s},
+        // Facts with no square follow those of the grids.
         {u"Addition"_s, u"'=HYPERLINK(\"x\")"_s, u"-3"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s,
          u"Known"_s},
         {u"Addition"_s, u"a, \"b\"\r\nc"_s, u"1"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s, u"Known"_s},
-        {u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s},
     };
     QCOMPARE(rows, expected);
 }

@@ -54,7 +54,9 @@ void record(ProgressReport &r, int type, int a, int b, int asked, int right, Mas
     f.typicalSeconds = seconds;
 }
 
-// A learner who knows 2 + 2, is unsure of 7 x 8 and keeps missing 6 x 7 and nine more.
+// A learner who knows 2 + 2, is unsure of 7 x 8 and keeps missing 6 x 7 and nine more. The
+// squares are laid out as the report reads them: + and x by the operands, - and / by what is
+// taken away or divided by, then the answer.
 ProgressReport sampleReport(bool withHistory = true)
 {
     ProgressReport r;
@@ -64,10 +66,14 @@ ProgressReport sampleReport(bool withHistory = true)
             for (int b = 0; b < 13; ++b) {
                 FactStats f;
                 f.type = kTypes[t];
-                f.num1 = a;
-                f.num2 = b;
-                f.num1Text = QString::number(a);
-                f.num2Text = QString::number(b);
+                const bool inverse = t == 1 || t == 3;
+                f.num1 = !inverse ? a : t == 1 ? a + b : a * b;
+                f.num2 = inverse ? a : b;
+                f.isFact = t != 3 || a > 0;
+                if (f.isFact) {
+                    f.num1Text = QString::number(f.num1);
+                    f.num2Text = QString::number(f.num2);
+                }
                 r.facts.append(f);
             }
     if (!withHistory)
@@ -151,6 +157,8 @@ private Q_SLOTS:
     void showProgressFromOptions_data();
     void showProgressFromOptions();
     void practiseFromTheMainWindow();
+    void gridFromTheHistory_data();
+    void gridFromTheHistory();
 };
 
 void tst_progressui::cells_data()
@@ -169,10 +177,16 @@ void tst_progressui::cells_data()
     QTest::newRow("missed")
         << 2 << 6 << 7 << int(Mastery::Missed) << QString()
         << u"6 \u00d7 7\nAsked 4 times, right 0 of 4 (0%)\nTypical time 9.0 s"_s;
-    QTest::newRow("not asked") << 3 << 0 << 12 << int(Mastery::NotAsked) << QString()
-                               << u"0 \u00f7 12\nNot asked yet"_s;
-    QTest::newRow("corner") << 1 << 12 << 12 << int(Mastery::NotAsked) << QString()
-                            << u"12 \u2212 12\nNot asked yet"_s;
+    QTest::newRow("missed, subtraction")
+        << 1 << 12 << 3 << int(Mastery::Missed) << u"15 minus 12: right 1 of 3"_s
+        << u"15 \u2212 12\nAsked 3 times, right 1 of 3 (33%)\nTypical time 6.0 s"_s;
+    QTest::newRow("not asked") << 3 << 7 << 9 << int(Mastery::NotAsked)
+                               << u"63 divided by 7: not asked yet"_s
+                               << u"63 \u00f7 7\nNot asked yet"_s;
+    QTest::newRow("corner") << 1 << 12 << 12 << int(Mastery::NotAsked)
+                            << u"24 minus 12: not asked yet"_s << u"24 \u2212 12\nNot asked yet"_s;
+    QTest::newRow("no fact") << 3 << 0 << 5 << -1 << u"No fact: no number is divided by 0"_s
+                             << u"No fact: no number is divided by 0"_s;
 }
 
 // Each square has its mastery's colour, says its fact to assistive technology and tells its
@@ -192,13 +206,19 @@ void tst_progressui::cells()
     FactGrid *grid = window.grids[size_t(type)];
     QVERIFY(grid);
     const FactStats &fact = grid->fact(a, b);
-    QCOMPARE(int(fact.mastery), mastery);
+    QCOMPARE(fact.isFact, mastery >= 0);
 
     const QRect cell = grid->cellRect(a, b);
     QVERIFY(cell.width() >= 18);
     const QImage shot = grid->grab().toImage();
     const QPoint inside(cell.left() + cell.width() / 5, cell.center().y());
-    QCOMPARE(QColor(shot.pixel(inside)).name(), masteryColour(Mastery(mastery)).name());
+    if (mastery >= 0) {
+        QCOMPARE(int(fact.mastery), mastery);
+        QCOMPARE(QColor(shot.pixel(inside)).name(), masteryColour(Mastery(mastery)).name());
+    } else { // left blank
+        QCOMPARE(shot.pixel(inside), shot.pixel(cell.center()));
+        QVERIFY(QColor(shot.pixel(inside)).name() != masteryColour(Mastery::NotAsked).name());
+    }
     QCOMPARE(grid->cellIndexAt(cell.center()), a * 13 + b);
 
     QAccessibleInterface *iface = cellInterface(grid, a, b);
@@ -232,7 +252,7 @@ void tst_progressui::listAndChart()
     QCOMPARE(window.windowTitle(), u"Progress"_s);
     QCOMPARE(window.lstMostMissed->count(), 10);
     QCOMPARE(window.lstMostMissed->item(0)->text(), u"6 \u00d7 7: right 0 of 4"_s);
-    QCOMPARE(window.lstMostMissed->item(9)->text(), u"12 \u2212 11: right 1 of 3"_s);
+    QCOMPARE(window.lstMostMissed->item(9)->text(), u"23 \u2212 12: right 1 of 3"_s);
     QCOMPARE(window.lstMostMissed->item(0)->data(Qt::AccessibleTextRole).toString(),
              report.mostMissed.first().accessibleName());
     QVERIFY(window.cmdPractise->isEnabled());
@@ -334,7 +354,8 @@ void tst_progressui::printedReport_data()
                                             u"Right on the first try, per day"_s,
                                             u"Missed most"_s,
                                             u"6 \u00d7 7: right 0 of 4"_s,
-                                            u"12 \u2212 11: right 1 of 3"_s}
+                                            u"23 \u2212 12: right 1 of 3"_s,
+                                            u"for \u2212 and \u00f7 rows are the number taken"_s}
                              << 5;
     QTest::newRow("no answers yet")
         << false
@@ -360,10 +381,18 @@ void tst_progressui::printedReport()
     const PrintDocument &doc = preview.surfaceHeld.document();
     QCOMPARE(doc.pageCount(), 1);
     int shown = 0;
-    for (const PrintItem &item : doc.page(0).items) {
+    const QList<PrintItem> &items = doc.page(0).items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const PrintItem &item = items.at(i);
         if (!item.picture.isNull()) {
             ++shown;
             QVERIFY(QRect(QPoint(0, 0), doc.pageSize()).contains(item.rect));
+        }
+        // Nothing runs into a grid, the chart or a grid's heading.
+        if (!item.picture.isNull() || item.text.endsWith(u"tion"_s)) {
+            for (qsizetype j = 0; j < items.size(); ++j)
+                QVERIFY2(j == i || !item.rect.intersects(items.at(j).rect),
+                         qPrintable(item.text + u" | "_s + items.at(j).text));
         }
     }
     QCOMPARE(shown, pictures);
@@ -461,6 +490,84 @@ void tst_progressui::practiseFromTheMainWindow()
     QCOMPARE(f.trace->requests.count(u"show"_s), 1);
     QVERIFY(f.trace->requests.indexOf(u"show"_s) < f.trace->requests.indexOf(u"stopAll"_s));
     QVERIFY(f.trace->lastSpoken().contains(u"practise the problems you missed most"));
+}
+
+void tst_progressui::gridFromTheHistory_data()
+{
+    QTest::addColumn<QString>("attempt"); // "code num1 num2", missed once
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("row"); // -1: no square
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("7 + 8") << u"add 7 8"_s << 0 << 7 << 8 << u"7 plus 8: right 0 of 1"_s
+                           << u"7 + 8\nAsked 1 time, right 0 of 1 (0%)\nTypical time 3.0 s"_s;
+    QTest::newRow("15 - 8")
+        << u"sub 15 8"_s << 1 << 8 << 7 << u"15 minus 8: right 0 of 1"_s
+        << u"15 \u2212 8\nAsked 1 time, right 0 of 1 (0%)\nTypical time 3.0 s"_s;
+    QTest::newRow("7 x 8") << u"time 7 8"_s << 2 << 7 << 8 << u"7 times 8: right 0 of 1"_s
+                           << u"7 \u00d7 8\nAsked 1 time, right 0 of 1 (0%)\nTypical time 3.0 s"_s;
+    QTest::newRow("56 / 8")
+        << u"div 56 8"_s << 3 << 8 << 7 << u"56 divided by 8: right 0 of 1"_s
+        << u"56 \u00f7 8\nAsked 1 time, right 0 of 1 (0%)\nTypical time 3.0 s"_s;
+    QTest::newRow("57 / 8: not whole") << u"div 57 8"_s << 3 << -1 << 0 << QString() << QString();
+    QTest::newRow("20 - 5: answer 15") << u"sub 20 5"_s << 1 << -1 << 0 << QString() << QString();
+}
+
+// A fact answered in the program lands in its square of the window, by the operands for + and
+// x, by what is taken away or divided by and the answer for - and /; one that fits no square
+// is counted beside the grids.
+void tst_progressui::gridFromTheHistory()
+{
+    QFETCH(QString, attempt);
+    QFETCH(int, type);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    QFETCH(QString, tip);
+    const QStringList a = attempt.split(u' ');
+    MainFixture f(u"INSERT INTO Attempts (problem, library, type, num1, num2, answer, right,"
+                  " asked_at, seconds) VALUES (0, 'Fixture', '%2', '%3', '%4', '0', 0, %1 - 60,"
+                  " 3)"_s.arg(u"%1"_s, a.at(0), a.at(1), a.at(2)));
+    QVERIFY(f.db);
+    f.form->mnuProgress->trigger();
+    QPointer<frmProgress> window = f.form->progressWindow();
+    QVERIFY(window);
+    window->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+    QVERIFY(window->lblExplain->text().contains(
+        u"For \u2212 and \u00f7 the row is the number taken away or divided by, the column the "
+        "answer."_s));
+    FactGrid *grid = window->grids[size_t(type)];
+    QCOMPARE(grid->accessibleDescription(), gridLayoutText(a.at(0)));
+    int asked = 0;
+    for (const FactStats &fact : window->report().facts)
+        asked += fact.asked;
+    QCOMPARE(asked, row >= 0 ? 1 : 0);
+    QCOMPARE(bool(window->lblOtherFacts), row < 0);
+    if (row < 0) {
+        QVERIFY(window->lblOtherFacts->text().startsWith(u"1 more fact was asked"_s));
+        QCOMPARE(window->report().otherFacts.first().num1Text, a.at(1));
+    } else {
+        QCOMPARE(int(grid->fact(row, column).mastery), int(Mastery::Missed));
+        QCOMPARE(cellInterface(grid, row, column)->text(QAccessible::Name), name);
+        const QPoint centre = grid->cellRect(row, column).center();
+        QHelpEvent help(QEvent::ToolTip, centre, grid->mapToGlobal(centre));
+        QApplication::sendEvent(grid, &help);
+        QTRY_COMPARE(QToolTip::text(), tip);
+    }
+    // The list of facts missed most names it as asked.
+    QCOMPARE(window->lstMostMissed->count(), 1);
+    QVERIFY(window->lstMostMissed->item(0)->text().startsWith(
+        a.at(1) + u' ' + operationSign(a.at(0)) + u' ' + a.at(2) + u':'));
+
+    // The headers tell how the grid is laid out.
+    const QPoint header =
+        grid->cellRect(0, column).center() - QPoint(0, grid->cellRect(0, 0).height());
+    QHelpEvent onHeader(QEvent::ToolTip, header, grid->mapToGlobal(header));
+    QApplication::sendEvent(grid, &onHeader);
+    QTRY_COMPARE(QToolTip::text(), gridLayoutText(a.at(0)));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(tst_progressui)
