@@ -4,6 +4,7 @@
 #include "contextids.h"
 #include "database.h"
 #include "form1.h"
+#include "form1fixture.h"
 #include "form1widgets.h"
 #include "frmabout.h"
 #include "frmprint.h"
@@ -32,49 +33,7 @@ using F = TutorState::Field;
 
 namespace {
 
-// The main window over a copy of the shipped database, at a chosen hour.
-struct Fixture
-{
-    test::TempAppDir app;
-    Random random{5};
-    ManualClock clock;
-    std::unique_ptr<Database> db;
-    test::ScriptedDialogs dialogs;
-    SilentSound sound;
-    std::unique_ptr<test::CharacterTrace> trace;
-    std::unique_ptr<Form1> form;
-
-    explicit Fixture(int hour = 9, const QString &profileSql = u"UPDATE Table1 SET Name = 'Sam'"_s)
-    {
-        clock.setTimeOfDay(QTime(hour, 30));
-        QString error;
-        db = Database::open(app.dbPath(), random, &error);
-        if (db && !profileSql.isEmpty())
-            db->exec(profileSql);
-        // The trace's own connection holds genie too: one character, one queue.
-        trace = std::make_unique<test::CharacterTrace>(clock);
-    }
-    // The scripted person answers the boxes unless the test brings real ones.
-    void open(Dialogs *boxes = nullptr)
-    {
-        form = std::make_unique<Form1>(Form1Services{
-            app.path(), *db, random, clock, boxes ? *boxes : dialogs, sound, trace->service});
-        form->load();
-    }
-    // What was asked of the character since the last call.
-    QStringList requests()
-    {
-        QStringList r = trace->requests;
-        trace->requests.clear();
-        return r;
-    }
-    void activate()
-    {
-        QEvent activation(QEvent::WindowActivate);
-        QApplication::sendEvent(form.get(), &activation);
-    }
-    QString name() { return test::storedValue(app.dbPath(), u"SELECT Name FROM Table1"_s); }
-};
+using Fixture = test::Form1Fixture;
 
 } // namespace
 
@@ -337,7 +296,8 @@ void TestForm1::editCloud_data()
                        u"moveTo 155,245"_s}
         << "Position2";
     // The editor it opens shows the character first.
-    QTest::newRow("Position3") << "Position3" << QStringList{u"stopAll"_s, u"show"_s} << "Position3";
+    QTest::newRow("Position3") << "Position3" << QStringList{u"stopAll"_s, u"show"_s}
+                               << "Position3";
 }
 
 void TestForm1::editCloud()
@@ -744,7 +704,8 @@ void TestForm1::learnerNameIsSpokenAsTyped()
     const QStringList spoken = f.requests().filter(u"speak Good morning"_s);
     QCOMPARE(spoken.size(), 1);
     const SpeechScript said = parseSpeech(spoken.first().mid(6));
-    QCOMPARE(said.display, u"Good morning a\\b\\c \\Spd=1\\ \\mrk=5\\ How are you this fine morning? "_s);
+    QCOMPARE(said.display,
+             u"Good morning a\\b\\c \\Spd=1\\ \\mrk=5\\ How are you this fine morning? "_s);
     for (const SpeechPiece &piece : said.pieces)
         QVERIFY(piece.kind == SpeechPiece::Say && piece.rate == 0);
 }

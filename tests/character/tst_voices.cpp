@@ -98,9 +98,23 @@ class TestVoices : public QObject
                 {QStringLiteral("kal16"), QStringLiteral("flite")}};
     }
 
-    // The character for the row, or a skip where Flite is not installed.
-    bool prepare(const QString &flite, const QString &engine, QString *name)
+    // One row per engine, named after its voice, for tests that need nothing else.
+    static void engineRows()
     {
+        engineColumn();
+        for (const auto &[flite, engine] : engines())
+            QTest::newRow(rowName(flite, engine).constData()) << flite << engine;
+    }
+    static QByteArray rowName(const QString &flite, const QString &engine)
+    {
+        return (flite.isEmpty() ? engine : flite).toLatin1();
+    }
+
+    // The character for the row's engine, or false where that voice is not installed.
+    bool prepare(QString *name)
+    {
+        QFETCH(QString, flite);
+        QFETCH(QString, engine);
         *name = characterFor(flite);
         if (name->isEmpty())
             return false;
@@ -142,7 +156,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("expected");
         QTest::addColumn<bool>("lastAtEnd");
         for (const auto &[flite, engine] : engines()) {
-            const QByteArray e = (flite.isEmpty() ? engine : flite).toLatin1();
+            const QByteArray e = rowName(flite, engine);
             QTest::newRow(QByteArray(e + " start").constData())
                 << flite << engine << "\\mrk=1\\Hello there" << QList<int>{1} << false;
             QTest::newRow(QByteArray(e + " middle").constData())
@@ -162,13 +176,11 @@ private Q_SLOTS:
 
     void bookmarksFireOnceInOrder()
     {
-        QFETCH(QString, flite);
-        QFETCH(QString, engine);
         QFETCH(QString, text);
         QFETCH(QList<int>, expected);
         QFETCH(bool, lastAtEnd);
         QString name;
-        if (!prepare(flite, engine, &name))
+        if (!prepare(&name))
             QSKIP("this voice is not installed");
         AgentConnection agent(*m_service);
         QList<std::pair<int, qint64>> got;
@@ -199,7 +211,7 @@ private Q_SLOTS:
         engineColumn();
         QTest::addColumn<QString>("text");
         for (const auto &[flite, engine] : engines()) {
-            const QByteArray e = (flite.isEmpty() ? engine : flite).toLatin1();
+            const QByteArray e = rowName(flite, engine);
             QTest::newRow(QByteArray(e + " question").constData())
                 << flite << engine << "Hello, what is five plus nine?";
             QTest::newRow(QByteArray(e + " own spellings").constData())
@@ -217,11 +229,9 @@ private Q_SLOTS:
 
     void wordTimelineCoversTheText()
     {
-        QFETCH(QString, flite);
-        QFETCH(QString, engine);
         QFETCH(QString, text);
         QString name;
-        if (!prepare(flite, engine, &name))
+        if (!prepare(&name))
             QSKIP("this voice is not installed");
         const auto u = SpeechEngine::shared().submit(text, voiceOf(name))->wait();
         // One timed word for every word shown, in order, across the whole speech.
@@ -245,20 +255,12 @@ private Q_SLOTS:
         QCOMPARE(u->mouthAt(u->durationMs), Mouth::Rest);
     }
 
-    void stopCutsMidWord_data()
-    {
-        engineColumn();
-        for (const auto &[flite, engine] : engines())
-            QTest::newRow((flite.isEmpty() ? engine : flite).toLatin1().constData())
-                << flite << engine;
-    }
+    void stopCutsMidWord_data() { engineRows(); }
 
     void stopCutsMidWord()
     {
-        QFETCH(QString, flite);
-        QFETCH(QString, engine);
         QString name;
-        if (!prepare(flite, engine, &name))
+        if (!prepare(&name))
             QSKIP("this voice is not installed");
         AgentConnection agent(*m_service);
         QList<std::pair<int, qint64>> got;
@@ -311,7 +313,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         for (const auto &[flite, engine] : engines()) {
-            const QByteArray e = (flite.isEmpty() ? engine : flite).toLatin1();
+            const QByteArray e = rowName(flite, engine);
             QTest::newRow(QByteArray(e + " tags").constData())
                 << flite << engine << "Nine \\Spd=120\\plus \\mrk=3\\one\\Pau=200\\ is ten."
                 << "Nine plus one is ten.";
@@ -327,12 +329,10 @@ private Q_SLOTS:
 
     void balloonWordsAreTheTextWithoutTags()
     {
-        QFETCH(QString, flite);
-        QFETCH(QString, engine);
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QString name;
-        if (!prepare(flite, engine, &name))
+        if (!prepare(&name))
             QSKIP("this voice is not installed");
         AgentConnection agent(*m_service);
         QList<std::pair<int, qint64>> got;
@@ -415,20 +415,12 @@ private Q_SLOTS:
         QCOMPARE(flite->spokenForm(QStringLiteral("Sam7")), QStringLiteral("Sam 7"));
         QVERIFY(flite->spokenForm(QStringLiteral("Nivram")).isEmpty());
     }
-    void speedTagSetsThePace_data()
-    {
-        engineColumn();
-        for (const auto &[flite, engine] : engines())
-            QTest::newRow((flite.isEmpty() ? engine : flite).toLatin1().constData())
-                << flite << engine;
-    }
+    void speedTagSetsThePace_data() { engineRows(); }
 
     void speedTagSetsThePace()
     {
-        QFETCH(QString, flite);
-        QFETCH(QString, engine);
         QString name;
-        if (!prepare(flite, engine, &name))
+        if (!prepare(&name))
             QSKIP("this voice is not installed");
         const auto length = [&](const QString &text) {
             return SpeechEngine::shared().submit(text, voiceOf(name))->wait()->durationMs;

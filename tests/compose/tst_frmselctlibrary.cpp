@@ -3,6 +3,7 @@
 // main window's menus and Library cloud opening one window however often they are used.
 #include "designsurface.h"
 #include "form1.h"
+#include "form1fixture.h"
 #include "form1widgets.h"
 #include "frmselctlibrary.h"
 #include "tutorfixture.h"
@@ -221,18 +222,10 @@ void TestFrmSelctLibrary::closesOnlyByAComposingCommand()
 
 void TestFrmSelctLibrary::mainWindowOpensOneWindow()
 {
-    test::TempAppDir app;
-    Random random{5};
-    ManualClock clock;
-    QString error;
-    auto db = Database::open(app.dbPath(), random, &error);
-    QVERIFY2(db, qPrintable(error));
-    db->exec(u"UPDATE Table1 SET Name = 'Sam', Agent = 'genie'"_s);
-    test::ScriptedDialogs dialogs;
-    SilentSound sound;
-    test::CharacterTrace trace(clock);
-    Form1 form({app.path(), *db, random, clock, dialogs, sound, trace.service});
-    form.load();
+    test::Form1Fixture f(9, u"UPDATE Table1 SET Name = 'Sam', Agent = 'genie'"_s);
+    QVERIFY(f.db);
+    f.open();
+    Form1 &form = *f.form;
 
     QVERIFY(!form.librarySelection());
     form.mnuSelectLibrary->trigger();
@@ -247,7 +240,7 @@ void TestFrmSelctLibrary::mainWindowOpensOneWindow()
     QCOMPARE(first->logic().number(), 7);
 
     // Closed by a command, it opens afresh.
-    dialogs.inputs = {u"4"_s};
+    f.dialogs.inputs = {u"4"_s};
     QTest::mouseClick(first->findChild<QPushButton *>(u"cmdTimes"_s), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);

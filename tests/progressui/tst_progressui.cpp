@@ -4,6 +4,7 @@
 #include "datasource.h"
 #include "factgrid.h"
 #include "form1.h"
+#include "form1fixture.h"
 #include "frmprint.h"
 #include "frmprogress.h"
 #include "printsurface.h"
@@ -109,32 +110,18 @@ QAccessibleInterface *cellInterface(FactGrid *grid, int a, int b)
     return table ? table->child(a * 13 + b) : nullptr;
 }
 
-// The main window over a copy of the shipped database.
-struct MainFixture
+// The main window over a copy of the shipped database, shown.
+struct MainFixture : test::Form1Fixture
 {
-    test::TempAppDir app;
-    Random random{5};
-    ManualClock clock;
-    std::unique_ptr<Database> db;
-    test::ScriptedDialogs dialogs;
-    SilentSound sound;
-    std::unique_ptr<test::CharacterTrace> trace;
-    std::unique_ptr<Form1> form;
-
-    // history: SQL run on the copy before the window opens.
+    // history: SQL run on the copy before the window opens; %1 is the clock's present in
+    // unix seconds.
     explicit MainFixture(const QString &history = QString())
     {
-        clock.setTimeOfDay(QTime(9, 30));
-        QString error;
-        db = Database::open(app.dbPath(), random, &error);
-        if (db)
-            db->exec(u"UPDATE Table1 SET Name = 'Sam'"_s);
-        if (db && !history.isEmpty() && !db->exec(history.arg(clock.now().toSecsSinceEpoch())))
+        if (!db)
+            return;
+        if (!history.isEmpty() && !db->exec(history.arg(clock.now().toSecsSinceEpoch())))
             qWarning("%s", qPrintable(db->lastError()));
-        trace = std::make_unique<test::CharacterTrace>(clock);
-        form = std::make_unique<Form1>(
-            Form1Services{app.path(), *db, random, clock, dialogs, sound, trace->service});
-        form->load();
+        open();
         form->show();
     }
 };
