@@ -3,6 +3,7 @@
 #include "database.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nivra {
@@ -259,9 +261,11 @@ QString FactStats::accessibleName() const
 
 namespace {
 
-// What reading the history needs and gathers.
-struct Reading
+// What a reading of a range of operation codes needs and gathers.
+struct Part
 {
+    QStringList wheres; // conditions, one pass each, in index order; empty: every attempt
+    QString bound;      // ?1 of the conditions
     FactStats *grid = nullptr;
     const std::vector<qint64> *midnights = nullptr;
     const QStringList *typeNames = nullptr;
@@ -272,15 +276,18 @@ struct Reading
     QString error;
 };
 
-void readAttempts(sqlite3 *db, Reading &part)
+void readPass(sqlite3 *db, const QString &where, Part &part)
 {
-    const QByteArray sql = "SELECT type, num1, num2, id, right, asked_at, seconds FROM Attempts "
-                           "ORDER BY type, num1, num2, id";
+    const QByteArray sql = "SELECT type, num1, num2, id, right, asked_at, seconds FROM Attempts " +
+                           (where.isEmpty() ? QByteArray() : "WHERE " + where.toUtf8()) +
+                           " ORDER BY type, num1, num2, id";
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         part.error = QString::fromUtf8(sqlite3_errmsg(db));
         return;
     }
+    const QByteArray bound = part.bound.toUtf8();
+    sqlite3_bind_text(stmt, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
     const std::vector<qint64> &midnights = *part.midnights;
     Tally tally;
     std::string type, num1, num2; // the fact being tallied
@@ -336,6 +343,33 @@ void readAttempts(sqlite3 *db, Reading &part)
     sqlite3_finalize(stmt);
 }
 
+void readPart(sqlite3 *db, Part &part)
+{
+    if (part.wheres.isEmpty())
+        readPass(db, QString(), part);
+    for (const QString &where : std::as_const(part.wheres)) {
+        if (part.error.isEmpty())
+            readPass(db, where, part);
+    }
+}
+
+// A connection of a reading thread's own; null when the file cannot be opened so.
+sqlite3 *openReader(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// Below this many attempts one reading on the caller's connection is quicker than starting
+// threads; the largest id tells without counting.
+constexpr qint64 kParallelFrom = 20000;
+
 } // namespace
 
 ProgressReport readProgressReport(Database &db, QDate today, int weeks)
@@ -383,17 +417,58 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
     for (int d = 0; d <= dayCount; ++d)
         midnights[size_t(d)] = QDateTime(firstDay.addDays(d), QTime(0, 0)).toSecsSinceEpoch();
 
-    // The covering index hands the attempts over fact by fact, each fact's oldest first.
-    Reading part;
-    part.grid = report.facts.data();
-    part.midnights = &midnights;
-    part.typeNames = &typeNames;
-    part.days.resize(size_t(dayCount));
-    readAttempts(db.handle(), part);
-    report.error = part.error;
-    report.attempts = part.attempts;
-    report.otherFacts = std::move(part.others);
-    std::vector<DayScore> &days = part.days;
+    // The covering index hands the attempts over fact by fact, each fact's oldest first. A
+    // long history is read in four ranges of codes at once, each fact in one range only.
+    Statement largest(db, QStringLiteral("SELECT max(id) FROM Attempts"));
+    const bool parallel = largest.ok() && largest.step() &&
+                          sqlite3_column_int64(largest.get(), 0) >= kParallelFrom &&
+                          std::thread::hardware_concurrency() >= 4;
+    std::vector<Part> parts(parallel ? 4 : 1);
+    if (parallel) {
+        parts[0].wheres = {QStringLiteral("type IS NULL"), QStringLiteral("type < ?1")};
+        parts[0].bound = QStringLiteral("div");
+        parts[1].wheres = {QStringLiteral("type >= 'div' AND type < ?1")};
+        parts[1].bound = QStringLiteral("sub");
+        parts[2].wheres = {QStringLiteral("type >= 'sub' AND type < ?1")};
+        parts[2].bound = QStringLiteral("time");
+        parts[3].wheres = {QStringLiteral("type >= ?1")};
+        parts[3].bound = QStringLiteral("time");
+    }
+    for (Part &part : parts) {
+        part.grid = report.facts.data();
+        part.midnights = &midnights;
+        part.typeNames = &typeNames;
+        part.days.resize(size_t(dayCount));
+    }
+    std::vector<std::thread> threads;
+    std::vector<Part *> onCaller{&parts[0]};
+    for (size_t i = 1; i < parts.size(); ++i) {
+        sqlite3 *reader = openReader(db.path());
+        if (!reader) {
+            onCaller.push_back(&parts[i]);
+            continue;
+        }
+        threads.emplace_back([reader, part = &parts[i]] {
+            readPart(reader, *part);
+            sqlite3_close_v2(reader);
+        });
+    }
+    for (Part *part : onCaller)
+        readPart(db.handle(), *part);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    std::vector<DayScore> days(static_cast<size_t>(dayCount));
+    for (Part &part : parts) {
+        if (!part.error.isEmpty() && report.error.isEmpty())
+            report.error = part.error;
+        report.attempts += part.attempts;
+        for (size_t d = 0; d < days.size(); ++d) {
+            days[d].asked += part.days[d].asked;
+            days[d].right += part.days[d].right;
+        }
+        report.otherFacts.append(std::move(part.others));
+    }
     if (!report.error.isEmpty())
         return report;
     std::vector<const FactStats *> missed;

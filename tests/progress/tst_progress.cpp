@@ -565,7 +565,7 @@ void TestProgress::reportWithoutHistory()
     }
 }
 
-// A long history, many attempts per fact, agrees with what SQL counts from it.
+// A history long enough to be read in ranges at once agrees with what SQL counts from it.
 void TestProgress::longHistory()
 {
     const qint64 start = QDateTime(kToday.addDays(-50), QTime(8, 0)).toSecsSinceEpoch();
