@@ -1,6 +1,7 @@
 // The parents' progress window over 100,000 problems and 200,000 recorded first attempts:
 // from reading the report to the window's first paint, the window alone from a report already
-// read, and the printed report composed.
+// read, and the printed report composed (the report read alone is in bench_progress).
+#include "benchstore.h"
 #include "database.h"
 #include "frmprogress.h"
 #include "printsurface.h"
@@ -20,48 +21,12 @@ using namespace nivra;
 
 namespace {
 
-constexpr int kProblems = 100000;
-constexpr int kAttempts = 200000;
-
-// Problems of the four operations with operands 0-12, and attempts at them over the last six
-// weeks, about one in three wrong.
-QString grow(qint64 now)
-{
-    return QStringLiteral(
-               "UPDATE Table1 SET Name = 'Sam'; DELETE FROM Table2;"
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-               " INSERT INTO Table2 (type, num1, num2, answer, week, elephant, Cap)"
-               " SELECT CASE i % 4 WHEN 0 THEN 'add' WHEN 1 THEN 'sub' WHEN 2 THEN 'time'"
-               " ELSE 'div' END, i % 13, (i / 13) % 13, i % 89, 'Library ' || (i % 20),"
-               " 'Unanswered', 0 FROM n;"
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
-               " INSERT INTO Attempts (problem, library, type, num1, num2, answer, right,"
-               " gave_up, asked_at, seconds)"
-               " SELECT i % %1 + 1, 'Library ' || (i % 20), CASE i % 4 WHEN 0 THEN 'add'"
-               " WHEN 1 THEN 'sub' WHEN 2 THEN 'time' ELSE 'div' END, (i / 4) % 13,"
-               " (i / 52) % 13, '7', (i * 7) % 3 <> 0, 0, %3 - (i % 42) * 86400 - i % 600,"
-               " 2.0 + i % 9 FROM n;")
-        .arg(kProblems - 1)
-        .arg(kAttempts - 1)
-        .arg(now);
-}
-
+// The history the progress benchmarks share, read as the window reads it today.
 struct Store
 {
-    test::TempAppDir app;
-    Random random{7};
-    std::unique_ptr<Database> db;
+    bench::BenchStore base{1, bench::progressHistory(), Query::profileSource()};
+    Database *db = base.db.get();
     QDate today = QDate::currentDate();
-
-    Store()
-    {
-        QString error;
-        db = Database::open(app.dbPath(), random, &error);
-        if (!db)
-            qFatal("%s", qPrintable(error));
-        if (!db->exec(grow(QDateTime::currentSecsSinceEpoch())))
-            qFatal("%s", qPrintable(db->lastError()));
-    }
 };
 
 Store &store()
@@ -93,13 +58,6 @@ void ReadToFirstPaint(benchmark::State &state)
     }
 }
 
-void ReadReport(benchmark::State &state)
-{
-    Store &s = store();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readProgressReport(*s.db, s.today));
-}
-
 void WindowToFirstPaint(benchmark::State &state)
 {
     Store &s = store();
@@ -127,6 +85,5 @@ void ComposePrintedReport(benchmark::State &state)
 } // namespace
 
 BENCHMARK(ReadToFirstPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowToFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(ComposePrintedReport)->Unit(benchmark::kMillisecond);
