@@ -1,6 +1,7 @@
 #include "frmtest.h"
 
 #include "characterservice.h"
+#include "choices.h"
 #include "clock.h"
 #include "designsurface.h"
 #include "palette.h"
@@ -70,6 +71,14 @@ const char *const kOptionStyle =
     "QRadioButton::indicator:checked { background: #FF6F61; }"
     "QRadioButton:focus { outline: none; }"
     "QRadioButton::indicator:focus { border-color: #7D5BA6; }";
+
+// Start, Pause and Continue stand in one place, Print Test Sheets and Check Answers in
+// another, Exit alone.
+bool sharePlace(BigTest::Button a, BigTest::Button b)
+{
+    static constexpr int place[BigTest::ButtonCount] = {0, 0, 0, 1, 1, 2};
+    return place[a] == place[b];
+}
 
 } // namespace
 
@@ -144,10 +153,7 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
         paceLabels[size_t(i)] = label;
     }
     options[BigTest::DesignPace]->setChecked(true);
-    connect(m_paceGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on)
-            m_logic->setPace(id);
-    });
+    onOptionChosen(m_paceGroup, this, [this](int id) { m_logic->setPace(id); });
 
     const auto button = [&](BigTest::Button which, const char *caption, QRect rect) {
         auto *b = new QPushButton(QString::fromLatin1(caption));
@@ -163,7 +169,8 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
     Command2 = button(BigTest::Command2, "&Start Test", left);
     cmdPause = button(BigTest::cmdPause, "&Pause", left);
     cmdRestart = button(BigTest::cmdRestart, "Con&tinue", left);
-    Command3 = button(BigTest::Command3, "&Print Test Sheets", middle);
+    // Pause keeps the P: the sheets' mnemonic is the R, so that no two buttons share a letter.
+    Command3 = button(BigTest::Command3, "P&rint Test Sheets", middle);
     cmdList = button(BigTest::cmdList, "Chec&k Answers", middle);
     Command1 = button(BigTest::Command1, "E&xit", twips(3600, 3720, 975, 375));
 
@@ -203,8 +210,36 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
 
 void frmTest::showState()
 {
-    for (int b = 0; b < BigTest::ButtonCount; ++b)
-        m_buttons[size_t(b)]->setVisible(m_logic->isShown(BigTest::Button(b)));
+    // A button giving way to another in its place hands the focus on to it, before Qt would
+    // pass it to the button beside it: a Space meant for Start then pauses instead of printing
+    // the sheets. Check Answers, the step the character asks for at the end, takes the focus
+    // when it appears, away from Exit.
+    QPushButton *successor = nullptr;
+    QWidget *focused = focusWidget();
+    for (int b = 0; b < BigTest::ButtonCount; ++b) {
+        const auto which = BigTest::Button(b);
+        QPushButton *shown = m_buttons[size_t(b)];
+        if (!m_logic->isShown(which) || !shown->isHidden())
+            continue;
+        for (int g = 0; g < BigTest::ButtonCount; ++g) {
+            QPushButton *goes = m_buttons[size_t(g)];
+            if (goes == focused && sharePlace(which, BigTest::Button(g)) &&
+                !m_logic->isShown(BigTest::Button(g)))
+                successor = shown;
+        }
+        if (which == BigTest::cmdList)
+            successor = shown;
+    }
+    for (int b = 0; b < BigTest::ButtonCount; ++b) {
+        if (m_logic->isShown(BigTest::Button(b)))
+            m_buttons[size_t(b)]->show();
+    }
+    if (successor)
+        successor->setFocus(Qt::OtherFocusReason);
+    for (int b = 0; b < BigTest::ButtonCount; ++b) {
+        if (!m_logic->isShown(BigTest::Button(b)))
+            m_buttons[size_t(b)]->hide();
+    }
     if (m_logic->nothingToRead()) {
         const QString nothing = QStringLiteral("There are no problems in this test to read.");
         Mh3dLabel1->setText(nothing);
