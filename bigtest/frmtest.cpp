@@ -72,14 +72,6 @@ const char *const kOptionStyle =
     "QRadioButton:focus { outline: none; }"
     "QRadioButton::indicator:focus { border-color: #7D5BA6; }";
 
-// Start, Pause and Continue stand in one place, Print Test Sheets and Check Answers in
-// another, Exit alone.
-bool sharePlace(BigTest::Button a, BigTest::Button b)
-{
-    static constexpr int place[BigTest::ButtonCount] = {0, 0, 0, 1, 1, 2};
-    return place[a] == place[b];
-}
-
 } // namespace
 
 frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
@@ -153,6 +145,8 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
         paceLabels[size_t(i)] = label;
     }
     options[BigTest::DesignPace]->setChecked(true);
+    // The window opens with the focus on the pace that is on, where a Space changes nothing.
+    options[BigTest::DesignPace]->setFocus(Qt::OtherFocusReason);
     onOptionChosen(m_paceGroup, this, [this](int id) { m_logic->setPace(id); });
 
     const auto button = [&](BigTest::Button which, const char *caption, QRect rect) {
@@ -210,25 +204,14 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
 
 void frmTest::showState()
 {
-    // A button giving way to another in its place hands the focus on to it, before Qt would
-    // pass it to the button beside it: a Space meant for Start then pauses instead of printing
-    // the sheets. Check Answers, the step the character asks for at the end, takes the focus
-    // when it appears, away from Exit.
+    // A button that appears takes the focus: Pause after Start, Continue after Pause, Check
+    // Answers at the end, the step the character then asks for. Otherwise the focus would
+    // stay on a pace option or pass from a hidden button to the one beside it, where a
+    // stray Space prints the sheets (and starts the reading over) or closes the window.
     QPushButton *successor = nullptr;
-    QWidget *focused = focusWidget();
     for (int b = 0; b < BigTest::ButtonCount; ++b) {
-        const auto which = BigTest::Button(b);
-        QPushButton *shown = m_buttons[size_t(b)];
-        if (!m_logic->isShown(which) || !shown->isHidden())
-            continue;
-        for (int g = 0; g < BigTest::ButtonCount; ++g) {
-            QPushButton *goes = m_buttons[size_t(g)];
-            if (goes == focused && sharePlace(which, BigTest::Button(g)) &&
-                !m_logic->isShown(BigTest::Button(g)))
-                successor = shown;
-        }
-        if (which == BigTest::cmdList)
-            successor = shown;
+        if (m_logic->isShown(BigTest::Button(b)) && m_buttons[size_t(b)]->isHidden())
+            successor = m_buttons[size_t(b)];
     }
     for (int b = 0; b < BigTest::ButtonCount; ++b) {
         if (m_logic->isShown(BigTest::Button(b)))

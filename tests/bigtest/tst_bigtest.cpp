@@ -538,7 +538,14 @@ void TestBigTest::focusAfterEachStep_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("afterSpace");
+    QTest::newRow("at the opening") << QStringList{} << u"opt15"_s << u"txtStart | -"_s;
     QTest::newRow("after Start") << QStringList{u"Command2"_s} << u"cmdPause"_s << u"Pause | -"_s;
+    QTest::newRow("after Alt+S") << QStringList{u"alt S"_s} << u"cmdPause"_s << u"Pause | -"_s;
+    QTest::newRow("after Alt+S, Alt+P")
+        << QStringList{u"alt S"_s, u"alt P"_s} << u"cmdRestart"_s << u"Yes | -"_s;
+    QTest::newRow("at the end, started by Alt+S")
+        << QStringList{u"alt S"_s, u"wait 40001"_s} << u"cmdList"_s
+        << u"No | Math Problems From Library:     Fixture"_s;
     QTest::newRow("after Pause") << QStringList{u"Command2"_s, u"cmdPause"_s} << u"cmdRestart"_s
                                  << u"Yes | -"_s;
     QTest::newRow("after Continue") << QStringList{u"Command2"_s, u"cmdPause"_s, u"cmdRestart"_s}
@@ -574,6 +581,13 @@ void TestBigTest::focusAfterEachStep()
                 f.clock.advance(due - f.clock.elapsedMs());
                 w->logic().runDue();
             }
+        } else if (step.startsWith(u"alt")) {
+            // The learner presses the button's mnemonic wherever the focus is.
+            const QString before = w->logic().txtStart();
+            QTest::keyClick(w->focusWidget(), Qt::Key(Qt::Key_A + (step.back().unicode() - 'A')),
+                            Qt::AltModifier);
+            // The mnemonic clicks as a button is seen to go down and up.
+            QTRY_VERIFY(w->logic().txtStart() != before);
         } else {
             // The learner tabs to the button and presses Space.
             auto *button = w->findChild<QPushButton *>(step);
