@@ -326,7 +326,12 @@ void TestWindows::mainWindowWaitsForTheBigTest()
         else if (command == u"review")
             form.mnuThisTest->trigger();
     };
+    // The learner comes back to the main window and uses it.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     run();
+    // The Big Test comes forward instead.
+    QTRY_VERIFY(bigTest->isActiveWindow());
     QCOMPARE(form.Data2().position(), 1);
     QCOMPARE(form.state().get(F::pod1), QString());
     QCOMPARE(form.state().get(F::txtTotal), total);
