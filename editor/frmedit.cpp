@@ -257,7 +257,8 @@ void frmEdit::buildControls()
         void (LibraryEditor::*handler)();
     };
     const Button buttons[] = {
-        {cmdFirst, C::cmdFirst, "&First", buttonCell(0, 0), &LibraryEditor::first},
+        // The File menu keeps the F: First answers Alt+I.
+        {cmdFirst, C::cmdFirst, "F&irst", buttonCell(0, 0), &LibraryEditor::first},
         {cmdBack, C::cmdBack, "<Back<", buttonCell(0, 1), &LibraryEditor::back},
         {cmdNext, C::cmdNext, ">Next>", buttonCell(0, 2), &LibraryEditor::next},
         {cmdLast, C::cmdLast, "Last", buttonCell(0, 3), &LibraryEditor::last},

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -68,12 +69,15 @@ QWidget *openWindow(Fixture &f, const QString &name)
         form.showProgress();
     else if (name == u"frmAbout")
         form.mnuAbout->trigger();
+    else if (name == u"HelpViewer")
+        form.mnuContents->trigger();
     return topLevel(name);
 }
 
-const QStringList kWindows = {
-    u"Form1"_s,   u"frmSelctLibrary"_s, u"frmEdit"_s,  u"frmDelete"_s,   u"frmPrint"_s,
-    u"frmTest"_s, u"frmSpeaks"_s,       u"frmAgent"_s, u"frmProgress"_s, u"frmAbout"_s};
+const QStringList kWindows = {u"Form1"_s,     u"frmSelctLibrary"_s, u"frmEdit"_s,
+                              u"frmDelete"_s, u"frmPrint"_s,        u"frmTest"_s,
+                              u"frmSpeaks"_s, u"frmAgent"_s,        u"frmProgress"_s,
+                              u"frmAbout"_s,  u"HelpViewer"_s};
 
 // The letter after a lone "&" of a caption, small; "" when it has none.
 QString mnemonic(const QString &caption)
@@ -137,21 +141,30 @@ void TestWindows::mnemonicsDistinct_data()
     windowRoles_data();
 }
 
-// No two buttons or options of one window answer the same Alt+letter, whether shown or not.
+// No two buttons, options or menus of one window answer the same Alt+letter, whether shown
+// or not.
 void TestWindows::mnemonicsDistinct()
 {
     OPEN_WINDOW(f, w);
-    QHash<QString, QString> taken;
+    // The buttons and options, and the menus of the window's menu bar.
+    QStringList captions;
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
-        if (b->window() != w)
-            continue;
-        const QString letter = mnemonic(b->text());
+        if (b->window() == w)
+            captions << b->text();
+    }
+    for (QMenuBar *bar : w->findChildren<QMenuBar *>()) {
+        for (QAction *menu : bar->actions())
+            captions << menu->text();
+    }
+    QHash<QString, QString> taken;
+    for (const QString &caption : captions) {
+        const QString letter = mnemonic(caption);
         if (letter.isEmpty())
             continue;
         QVERIFY2(!taken.contains(letter),
-                 qPrintable(u"\""_s + b->text() + u"\" and \""_s + taken.value(letter) +
+                 qPrintable(u"\""_s + caption + u"\" and \""_s + taken.value(letter) +
                             u"\" share "_s + letter));
-        taken.insert(letter, b->text());
+        taken.insert(letter, caption);
     }
 }
 
