@@ -169,8 +169,8 @@ void TestWindows::mnemonicsDistinct()
 }
 
 // window | control | how it is chosen | row | what it chose. "toggle" is the accessibility
-// action of an option, "select" selects a list's row through its table interface, "click" is
-// the mouse.
+// action of an option or a list entry, "select" selects a list's row through the list's table
+// interface, "click" is the mouse.
 void TestWindows::choicesThroughAccessibility_data()
 {
     QTest::addColumn<QString>("window");
@@ -188,7 +188,7 @@ void TestWindows::choicesThroughAccessibility_data()
         QTest::newRow(qPrintable(u"Big Test pace by "_s + route))
             << u"frmTest"_s << u"opt45"_s << route << -1 << u"pace 4"_s;
     }
-    for (const QString &route : {u"click"_s, u"select"_s}) {
+    for (const QString &route : {u"click"_s, u"select"_s, u"toggle"_s}) {
         QTest::newRow(qPrintable(u"library list by "_s + route))
             << u"frmSelctLibrary"_s << u"List1"_s << route << 2 << u"library 2"_s;
         QTest::newRow(qPrintable(u"editor libraries by "_s + route))
@@ -255,7 +255,14 @@ void TestWindows::choicesThroughAccessibility()
         } else {
             QAccessibleTableInterface *table = accessible(list)->tableInterface();
             QVERIFY(table);
-            QVERIFY(table->selectRow(row));
+            if (route == u"select") {
+                QVERIFY(table->selectRow(row));
+            } else {
+                // The entry's own action.
+                QAccessibleInterface *entry = table->cellAt(row, 0);
+                QVERIFY(entry && entry->actionInterface());
+                entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            }
         }
         QCOMPARE(list->currentIndex().row(), row);
     }
