@@ -236,7 +236,13 @@ void Form1::buildControls()
     }
     showClouds();
 
-    connect(FXImage2, &PictureLabel::clicked, m_testRun, &TestRun::startTest);
+    const auto unlessBigTest = [this](void (TestRun::*command)()) {
+        return [this, command] {
+            if (!bigTestHolds())
+                (m_testRun->*command)();
+        };
+    };
+    connect(FXImage2, &PictureLabel::clicked, this, unlessBigTest(&TestRun::startTest));
     connect(FXImage5, &PictureLabel::clicked, this, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_commands->libraryCloud();
@@ -310,9 +316,9 @@ void Form1::buildControls()
     button(cmdShow, "cmdShow", "I &Give Up", kGiveUp);
     button(Command3, "Command3", "&Tell Nivra", kTell);
     button(Command1, "Command1", "E&xit", kExit);
-    connect(cmdRepeat, &QPushButton::clicked, m_testRun, &TestRun::repeat);
-    connect(cmdShow, &QPushButton::clicked, m_testRun, &TestRun::giveUp);
-    connect(Command3, &QPushButton::clicked, m_testRun, &TestRun::checkAnswer);
+    connect(cmdRepeat, &QPushButton::clicked, this, unlessBigTest(&TestRun::repeat));
+    connect(cmdShow, &QPushButton::clicked, this, unlessBigTest(&TestRun::giveUp));
+    connect(Command3, &QPushButton::clicked, this, unlessBigTest(&TestRun::checkAnswer));
     connect(Command1, &QPushButton::clicked, this, &Form1::exitProgram);
 
     for (TutorState::Field f : {TutorState::lblChapter, TutorState::pod1, TutorState::txtRight,
@@ -384,7 +390,10 @@ void Form1::buildMenus()
     mnuAbout = action(help, "mnuAbout", "About");
 
     connect(mnuOpen, &QAction::triggered, m_testSet, &TestSetCommands::openLibrary);
-    connect(mnuThisTest, &QAction::triggered, m_testSet, &TestSetCommands::reviewMissed);
+    connect(mnuThisTest, &QAction::triggered, this, [this] {
+        if (!bigTestHolds())
+            m_testSet->reviewMissed();
+    });
     connect(mnuSelectLibrary, &QAction::triggered, m_testSet, &TestSetCommands::selectLibrary);
     connect(mnuTest, &QAction::triggered, this, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -633,6 +642,17 @@ frmTest *Form1::bigTest() const
     return m_bigTest;
 }
 
+bool Form1::bigTestHolds()
+{
+    if (!m_bigTest || m_bigTest->logic().isClosed())
+        return false;
+    if (m_bigTest->isVisible()) {
+        m_bigTest->raise();
+        m_bigTest->activateWindow();
+    }
+    return true;
+}
+
 void Form1::showCharacterChoice()
 {
     if (!m_agentChoice) {
@@ -685,7 +705,8 @@ void Form1::showProgress()
         m_characterAway = true;
         connect(m_progress, &frmProgress::practiseRequested, this, [this] {
             bringCharacterBack();
-            m_testSet->practiseMostMissed();
+            if (!bigTestHolds())
+                m_testSet->practiseMostMissed();
         });
         connect(m_progress, &frmProgress::closed, this, [this] {
             bringCharacterBack();
@@ -758,8 +779,10 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == txtSpell && event->type() == QEvent::KeyPress) {
         const auto *press = static_cast<QKeyEvent *>(event);
         const int key = press->key();
-        m_testRun->keyPressed(key, press->text());
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (!(enter && bigTestHolds()))
+            m_testRun->keyPressed(key, press->text());
+        if (enter)
             return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -159,6 +159,9 @@ private:
     void showAbout();
     // The character stepped away for the progress window; it comes back once.
     void bringCharacterBack();
+    // While the Big Test reads the TestSet, the main window's test commands bring it forward
+    // instead of starting or answering a second test on the same set.
+    bool bigTestHolds();
     void reportStoreFailure(const QString &message);
     QString picture(const QString &file) const;
 

@@ -68,6 +68,7 @@ public:
     // The window has closed (Exit, Escape or its frame): it tells the main window where the
     // character was left, and nothing is due any more.
     void closed();
+    bool isClosed() const { return m_closed; }
 
     // The option that is on.
     void setPace(int pace);

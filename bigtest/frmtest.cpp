@@ -1,6 +1,7 @@
 #include "frmtest.h"
 
 #include "characterservice.h"
+#include "choices.h"
 #include "clock.h"
 #include "designsurface.h"
 #include "palette.h"
@@ -144,10 +145,9 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
         paceLabels[size_t(i)] = label;
     }
     options[BigTest::DesignPace]->setChecked(true);
-    connect(m_paceGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on)
-            m_logic->setPace(id);
-    });
+    // The window opens with the focus on the pace that is on, where a Space changes nothing.
+    options[BigTest::DesignPace]->setFocus(Qt::OtherFocusReason);
+    onOptionChosen(m_paceGroup, this, [this](int id) { m_logic->setPace(id); });
 
     const auto button = [&](BigTest::Button which, const char *caption, QRect rect) {
         auto *b = new QPushButton(QString::fromLatin1(caption));
@@ -163,7 +163,8 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
     Command2 = button(BigTest::Command2, "&Start Test", left);
     cmdPause = button(BigTest::cmdPause, "&Pause", left);
     cmdRestart = button(BigTest::cmdRestart, "Con&tinue", left);
-    Command3 = button(BigTest::Command3, "&Print Test Sheets", middle);
+    // Pause keeps the P: the sheets' mnemonic is the R, so that no two buttons share a letter.
+    Command3 = button(BigTest::Command3, "P&rint Test Sheets", middle);
     cmdList = button(BigTest::cmdList, "Chec&k Answers", middle);
     Command1 = button(BigTest::Command1, "E&xit", twips(3600, 3720, 975, 375));
 
@@ -203,8 +204,25 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
 
 void frmTest::showState()
 {
-    for (int b = 0; b < BigTest::ButtonCount; ++b)
-        m_buttons[size_t(b)]->setVisible(m_logic->isShown(BigTest::Button(b)));
+    // A button that appears takes the focus: Pause after Start, Continue after Pause, Check
+    // Answers at the end, the step the character then asks for. Otherwise the focus would
+    // stay on a pace option or pass from a hidden button to the one beside it, where a
+    // stray Space prints the sheets (and starts the reading over) or closes the window.
+    QPushButton *successor = nullptr;
+    for (int b = 0; b < BigTest::ButtonCount; ++b) {
+        if (m_logic->isShown(BigTest::Button(b)) && m_buttons[size_t(b)]->isHidden())
+            successor = m_buttons[size_t(b)];
+    }
+    for (int b = 0; b < BigTest::ButtonCount; ++b) {
+        if (m_logic->isShown(BigTest::Button(b)))
+            m_buttons[size_t(b)]->show();
+    }
+    if (successor)
+        successor->setFocus(Qt::OtherFocusReason);
+    for (int b = 0; b < BigTest::ButtonCount; ++b) {
+        if (!m_logic->isShown(BigTest::Button(b)))
+            m_buttons[size_t(b)]->hide();
+    }
     if (m_logic->nothingToRead()) {
         const QString nothing = QStringLiteral("There are no problems in this test to read.");
         Mh3dLabel1->setText(nothing);

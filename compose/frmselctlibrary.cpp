@@ -1,6 +1,7 @@
 #include "frmselctlibrary.h"
 
 #include "characterservice.h"
+#include "choices.h"
 #include "designsurface.h"
 #include "dialogs.h"
 #include "palette.h"
@@ -225,7 +226,7 @@ void frmSelctLibrary::buildControls()
         m_numbers->addButton(option, n);
         numberOptions[size_t(n)] = option;
     }
-    connect(m_numbers, &QButtonGroup::idClicked, m_logic, &LibrarySelection::chooseNumber);
+    onOptionChosen(m_numbers, m_logic, [this](int n) { m_logic->chooseNumber(n); });
 
     m_operations = new QButtonGroup(this);
     QRadioButton **operationFields[] = {&optAdd, &optSub, &optTimes, &optDiv};
@@ -239,8 +240,8 @@ void frmSelctLibrary::buildControls()
         m_operations->addButton(option, op);
         *operationFields[op] = option;
     }
-    connect(m_operations, &QButtonGroup::idClicked, this,
-            [this](int op) { m_logic->chooseOperation(LibrarySelection::Operation(op)); });
+    onOptionChosen(m_operations, this,
+                   [this](int op) { m_logic->chooseOperation(LibrarySelection::Operation(op)); });
 
     List1 = new QListWidget;
     named(List1, u"List1"_s, u"Libraries"_s);
@@ -249,7 +250,7 @@ void frmSelctLibrary::buildControls()
     // A long library name wraps in the narrow list instead of losing its end.
     List1->setWordWrap(true);
     m_surface->place(List1, kList1, kListFontPx);
-    connect(List1, &QListWidget::currentRowChanged, m_logic, &LibrarySelection::choose);
+    onEntryChosen(List1, m_logic, [this](int row) { m_logic->choose(row); });
     connect(List1, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { m_logic->libraryDoubleClicked(List1->row(item)); });
 

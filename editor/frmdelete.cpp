@@ -1,5 +1,6 @@
 #include "frmdelete.h"
 
+#include "choices.h"
 #include "designsurface.h"
 
 #include <QKeyEvent>
@@ -51,8 +52,7 @@ frmDelete::frmDelete(LibraryEditor &editor, QWidget *parent)
         "QListWidget:focus { border-color: #FFC93C; }"
         "QListWidget::item:selected { background: #FFC93C; color: #2B2140; }"));
     List2->installEventFilter(this);
-    connect(List2, &QListWidget::clicked, this,
-            [this](const QModelIndex &index) { m_logic->choose(index.row()); });
+    onEntryChosen(List2, this, [this](int row) { m_logic->choose(row); });
 
     Label1 = new QLabel(QStringLiteral("Double Click On Library You Wish To Delete"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -1,6 +1,7 @@
 #include "frmedit.h"
 
 #include "characterservice.h"
+#include "choices.h"
 #include "designsurface.h"
 #include "frmdelete.h"
 #include "problemlistmodel.h"
@@ -225,17 +226,15 @@ void frmEdit::buildControls()
                                (r.width() - 20) / 4, r.height() - 12),
                          12);
         ++column;
-        connect(o.field, &QRadioButton::clicked, this,
-                [this, c = o.control] { m_logic->optionClicked(c); });
     }
+    onOptionChosen(m_options, this, [this](int id) { m_logic->optionClicked(C(id)); });
 
     List2 = new QListWidget;
     named(List2, C::List2, QStringLiteral("Libraries"));
     List2->setStyleSheet(QLatin1String(kListStyle));
     List2->installEventFilter(this);
     m_surface->place(List2, kList2, 12);
-    connect(List2, &QListWidget::clicked, this,
-            [this](const QModelIndex &index) { m_logic->libraryClicked(index.row()); });
+    onEntryChosen(List2, this, [this](int row) { m_logic->libraryClicked(row); });
 
     List1 = new QListView;
     named(List1, C::List1, QStringLiteral("Problems"));
@@ -247,8 +246,7 @@ void frmEdit::buildControls()
             qOverload<>(&QWidget::update));
     List1->installEventFilter(this);
     m_surface->place(List1, kList1, 12);
-    connect(List1, &QListView::clicked, this,
-            [this](const QModelIndex &index) { m_logic->problemClicked(index.row()); });
+    onEntryChosen(List1, this, [this](int row) { m_logic->problemClicked(row); });
 
     struct Button
     {
@@ -259,7 +257,8 @@ void frmEdit::buildControls()
         void (LibraryEditor::*handler)();
     };
     const Button buttons[] = {
-        {cmdFirst, C::cmdFirst, "&First", buttonCell(0, 0), &LibraryEditor::first},
+        // The File menu keeps the F: First answers Alt+I.
+        {cmdFirst, C::cmdFirst, "F&irst", buttonCell(0, 0), &LibraryEditor::first},
         {cmdBack, C::cmdBack, "<Back<", buttonCell(0, 1), &LibraryEditor::back},
         {cmdNext, C::cmdNext, ">Next>", buttonCell(0, 2), &LibraryEditor::next},
         {cmdLast, C::cmdLast, "Last", buttonCell(0, 3), &LibraryEditor::last},
@@ -397,6 +396,7 @@ void frmEdit::showState()
     Symbol->setAccessibleName(logic.symbol().isEmpty() ? QStringLiteral("Sign") : logic.symbol());
 
     // The selection is the options' own; none may be selected.
+    const QSignalBlocker quietOptions(m_options);
     m_options->setExclusive(false);
     for (QAbstractButton *b : m_options->buttons())
         b->setChecked(m_options->id(b) == int(logic.selectedOption()));

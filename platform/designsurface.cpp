@@ -1,5 +1,7 @@
 #include "designsurface.h"
 
+#include "windowrole.h"
+
 #include <QPalette>
 
 namespace nivra {
@@ -7,6 +9,7 @@ namespace nivra {
 DesignSurface::DesignSurface(QSize designSize, QWidget *parent)
     : QWidget(parent), m_designSize(designSize)
 {
+    installWindowRole();
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);

@@ -164,6 +164,8 @@ private Q_SLOTS:
     void escapeClosesInEveryState_data();
     void escapeClosesInEveryState();
     void idleWindowSetsNoTimer();
+    void focusAfterEachStep_data();
+    void focusAfterEachStep();
 };
 
 // Each step: action | what the character was asked (" / " between; "-" nothing) | txtStart |
@@ -424,7 +426,7 @@ void TestBigTest::windowControls()
         QCOMPARE(widget->accessibleName(), QString::fromLatin1(p.accessible));
     }
     const QStringList captions = {u"&Start Test"_s,        u"&Pause"_s,         u"Con&tinue"_s,
-                                  u"&Print Test Sheets"_s, u"Chec&k Answers"_s, u"E&xit"_s};
+                                  u"P&rint Test Sheets"_s, u"Chec&k Answers"_s, u"E&xit"_s};
     for (int b = 0; b < BigTest::ButtonCount; ++b)
         QCOMPARE(w.button(BigTest::Button(b))->text(), captions.at(b));
     for (int i = 0; i < BigTest::PaceCount; ++i) {
@@ -526,6 +528,89 @@ void TestBigTest::idleWindowSetsNoTimer()
     f.clock.advance(20000);
     w.logic().runDue();
     QVERIFY(!timer->isActive());
+}
+
+// Steps by the keyboard | the button that has the focus then | what a Space on it does: the
+// reading state and the document the preview shows ("-" none). A Space the learner did not
+// mean never starts the reading over, never closes the window.
+void TestBigTest::focusAfterEachStep_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("afterSpace");
+    QTest::newRow("at the opening") << QStringList{} << u"opt15"_s << u"txtStart | -"_s;
+    QTest::newRow("after Start") << QStringList{u"Command2"_s} << u"cmdPause"_s << u"Pause | -"_s;
+    QTest::newRow("after Alt+S") << QStringList{u"alt S"_s} << u"cmdPause"_s << u"Pause | -"_s;
+    QTest::newRow("after Alt+S, Alt+P")
+        << QStringList{u"alt S"_s, u"alt P"_s} << u"cmdRestart"_s << u"Yes | -"_s;
+    QTest::newRow("at the end, started by Alt+S")
+        << QStringList{u"alt S"_s, u"wait 40001"_s} << u"cmdList"_s
+        << u"No | Math Problems From Library:     Fixture"_s;
+    QTest::newRow("after Pause") << QStringList{u"Command2"_s, u"cmdPause"_s} << u"cmdRestart"_s
+                                 << u"Yes | -"_s;
+    QTest::newRow("after Continue") << QStringList{u"Command2"_s, u"cmdPause"_s, u"cmdRestart"_s}
+                                    << u"cmdPause"_s << u"Pause | -"_s;
+    QTest::newRow("at the end") << QStringList{u"Command2"_s, u"wait 40001"_s} << u"cmdList"_s
+                                << u"No | Math Problems From Library:     Fixture"_s;
+    QTest::newRow("at the end, having printed the sheets")
+        << QStringList{u"Command3"_s, u"back"_s, u"Command2"_s, u"wait 40001"_s} << u"cmdList"_s
+        << u"No | Math Problems From Library:     Fixture"_s;
+}
+
+void TestBigTest::focusAfterEachStep()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, focus);
+    QFETCH(QString, afterSpace);
+    Fixture f;
+    SET_UP(f, kMixed);
+    QPointer<frmTest> w = new frmTest(*f.state, f.trace->service, f.clock, *f.documents);
+    f.bigTest.reset();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.data()));
+    for (const QString &step : steps) {
+        if (step == u"back") {
+            // Leaving the preview brings the Big Test back.
+            f.preview->hide();
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.data()));
+        } else if (step.startsWith(u"wait")) {
+            const qint64 until = f.clock.elapsedMs() + step.section(u' ', 1).toLongLong();
+            for (qint64 due = w->logic().nextDue(); due <= until; due = w->logic().nextDue()) {
+                f.clock.advance(due - f.clock.elapsedMs());
+                w->logic().runDue();
+            }
+        } else if (step.startsWith(u"alt")) {
+            // The learner presses the button's mnemonic wherever the focus is.
+            const QString before = w->logic().txtStart();
+            QTest::keyClick(w->focusWidget(), Qt::Key(Qt::Key_A + (step.back().unicode() - 'A')),
+                            Qt::AltModifier);
+            // The mnemonic clicks as a button is seen to go down and up.
+            QTRY_VERIFY(w->logic().txtStart() != before);
+        } else {
+            // The learner tabs to the button and presses Space.
+            auto *button = w->findChild<QPushButton *>(step);
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        }
+    }
+    QVERIFY(w);
+    QWidget *focused = w->focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), focus);
+    QVERIFY(focused->isVisible());
+
+    const int position = f.state->data2().position();
+    const bool sheetsBefore = f.preview && f.preview->isVisible();
+    QTest::keyClick(focused, Qt::Key_Space);
+    QVERIFY2(w && w->isVisible(), "the window closed");
+    const QString shown =
+        f.preview && f.preview->isVisible() && !sheetsBefore ? f.preview->title() : u"-"_s;
+    QCOMPARE(w->logic().txtStart() + u" | " + shown, afterSpace);
+    if (w->logic().txtStart() != u"No")
+        QCOMPARE(f.state->data2().position(), position);
+    delete w.data();
 }
 
 QTEST_MAIN(TestBigTest)

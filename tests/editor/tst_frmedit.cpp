@@ -81,7 +81,7 @@ void TestFrmEdit::controls_data()
     } rows[] = {
         {"optAdd", "Addition", false, true},        {"optSub", "Subtraction", false, true},
         {"optTimes", "Mutiplication", false, true}, {"optDiv", "Division", false, true},
-        {"cmdFirst", "&First", true, true},         {"cmdBack", "<Back<", true, true},
+        {"cmdFirst", "F&irst", true, true},         {"cmdBack", "<Back<", true, true},
         {"cmdNext", ">Next>", true, true},          {"cmdLast", "Last", true, true},
         {"cmdExit", "E&xit", true, true},           {"cmdNew", "New", true, true},
         {"cmdCancel", "Cancel", false, true},       {"cmdSave", "Save", false, true},
