@@ -683,10 +683,8 @@ void Form1::showProgress()
         m_character.stopAll();
         m_character.hide();
         m_characterAway = true;
-        connect(m_progress, &frmProgress::practiseRequested, this, [this] {
-            bringCharacterBack();
-            m_testSet->practiseMostMissed();
-        });
+        connect(m_progress, &frmProgress::practiseRequested, this,
+                [this] { m_testSet->practiseMostMissed([this] { bringCharacterBack(); }); });
         connect(m_progress, &frmProgress::closed, this, [this] {
             bringCharacterBack();
             show();

@@ -331,7 +331,7 @@ bool DataSource::setValue(const QString &column, const QString &value)
     return true;
 }
 
-bool DataSource::storePending()
+bool DataSource::storePending(GoneRow gone)
 {
     if (m_pending.isEmpty() && m_newRow < 0)
         return true;
@@ -374,11 +374,15 @@ bool DataSource::storePending()
     m_storing = true;
     stmt.step();
     m_storing = false;
-    if (!stmt.failed() && sqlite3_changes(m_db.handle()) == 0 && !inserting && !rowExists()) {
+    // An update that changed nothing found the row gone; a walk that passes gone rows takes
+    // it so without looking again, which keeps a walk over a large set one statement a row.
+    if (!stmt.failed() && sqlite3_changes(m_db.handle()) == 0 && !inserting &&
+        (gone == GoneRow::Pass || !rowExists())) {
         // Another window deleted the row: nothing can hold what was written into it, and
-        // keeping it pending would stop this source from ever moving again. Said once.
+        // keeping it pending would stop this source from ever moving again.
         m_pending.clear();
-        Q_EMIT rowRemoved(removedMessage());
+        if (gone == GoneRow::Say && !std::exchange(m_removalSaid, true))
+            Q_EMIT rowRemoved(removedMessage());
         return true;
     }
     if (stmt.failed() || sqlite3_changes(m_db.handle()) != 1)
@@ -430,9 +434,9 @@ bool DataSource::close()
     return storePending();
 }
 
-bool DataSource::moveTo(int row)
+bool DataSource::moveTo(int row, GoneRow gone)
 {
-    if (!storePending())
+    if (!storePending(gone))
         return false;
     m_row = row;
     Q_EMIT currentChanged();
@@ -444,11 +448,11 @@ bool DataSource::moveFirst()
     return moveTo(rowCount() > 0 ? 0 : -1);
 }
 
-bool DataSource::moveNext()
+bool DataSource::moveNext(GoneRow gone)
 {
     if (atEnd())
         return true;
-    return moveTo(m_row + 1);
+    return moveTo(m_row + 1, gone);
 }
 
 bool DataSource::movePrevious()
@@ -608,6 +612,7 @@ bool DataSource::requeryKeysOnly(const Query &query, const QString &columnList)
     m_file = QByteArray(sqlite3_db_filename(m_db.handle(), "main"));
     sqlite3_preupdate_hook(m_db.handle(), &DataSource::rowChanging, nullptr);
     m_pending.clear();
+    m_removalSaid = false;
     m_newRow = -1;
     m_row = m_keys.empty() ? -1 : 0;
     Q_EMIT currentChanged();
@@ -773,6 +778,7 @@ bool DataSource::requery(const Query &query)
     m_cells = std::move(cells);
     m_arena = std::move(arena);
     m_pending.clear();
+    m_removalSaid = false;
     m_newRow = -1;
     m_row = m_keys.empty() ? -1 : 0;
     Q_EMIT currentChanged();

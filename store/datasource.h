@@ -51,13 +51,24 @@ public:
     bool requery(const Query &query);
     const Query &query() const { return m_query; }
 
+    // What a store does with a current row that another data source has deleted: say it (a
+    // value the learner gave is lost), or pass it silently (a walk that only resets values).
+    enum class GoneRow
+    {
+        Say,
+        Pass
+    };
+
     bool moveFirst();
-    bool moveNext();
+    bool moveNext(GoneRow gone = GoneRow::Say);
     bool movePrevious();
     bool moveLast();
     // Makes the first row whose id equals the value current; false when there is none.
     bool findFirstById(const QString &id);
     bool atEnd() const { return m_row < 0 || m_row >= rowCount(); }
+    // Whether the current row is still in its table (false at end): the set still holds a row
+    // that another data source, or another program, has deleted since the query ran.
+    bool currentRowExists() const { return !atEnd() && rowExists(); }
     int rowCount() const { return int(m_keys.size()); }
     int position() const { return m_row; }
 
@@ -86,8 +97,9 @@ Q_SIGNALS:
     // The current row changed (moved, re-queried, or its stored values changed).
     void currentChanged();
     // A store found the current row deleted from its table by another data source: its
-    // pending values are dropped and the move, re-query or save goes on. Emitted once per
-    // such store, for the owning window to tell the learner.
+    // pending values are dropped and the move, re-query or save goes on. Emitted for the
+    // owning window to tell the learner, at most once for each run of the query: a walk over
+    // a deleted library is one loss, not one per problem.
     void rowRemoved(const QString &message);
 
 private:
@@ -114,8 +126,8 @@ private:
     bool fail(const QString &message);
     bool rowExists() const;
     QString removedMessage() const;
-    bool storePending();
-    bool moveTo(int row);
+    bool storePending(GoneRow gone = GoneRow::Say);
+    bool moveTo(int row, GoneRow gone = GoneRow::Say);
 
     Database &m_db;
     Query m_query = Query::profileSource();
@@ -128,6 +140,7 @@ private:
     int m_row = -1;
     int m_newRow = -1;
     QHash<int, QString> m_pending;
+    bool m_removalSaid = false;
     QString m_lastError;
 
     // Key-only sets: the rows are read by key when asked for (see above).

@@ -290,12 +290,13 @@ void TestRun::startTest()
     m_character.speak(QStringLiteral("Okay  ") +
                       u" Here we go with our first math problem. Are You ready?");
     DataSource &set = m_state.data2();
-    if (!stored(set.moveFirst())) {
+    if (!stored(set.moveFirst()) || !passGoneRows()) {
         m_state.set(F::txtReview, QStringLiteral("txtReview"));
         return;
     }
     if (set.atEnd()) {
-        // Only an empty problem table gets here: say so instead of asking nothing.
+        // Only an empty problem table, or a set whose every problem has been deleted since it
+        // was read, gets here: say so instead of asking nothing.
         m_character.speak(QStringLiteral("There are no math problems in this test. Choose a "
                                          "library by clicking the library cloud."));
         m_state.set(F::pod1, completedText());
@@ -309,6 +310,18 @@ void TestRun::startTest()
     noteAsked();
     focusAnswer();
     m_state.set(F::txtReview, QStringLiteral("txtReview"));
+}
+
+// Problems deleted since the set was read (in the editor, or by another copy of the program)
+// are passed: the run never asks one, and a set with none left ends at its end.
+bool TestRun::passGoneRows()
+{
+    DataSource &set = m_state.data2();
+    while (!set.atEnd() && !set.currentRowExists()) {
+        if (!stored(set.moveNext()))
+            return false;
+    }
+    return true;
 }
 
 void TestRun::noteAsked()
@@ -410,6 +423,8 @@ void TestRun::checkAnswer()
         m_state.set(F::txtPass, QStringLiteral("Wrong"));
         return;
     }
+    if (!passGoneRows())
+        return;
     takeSpokenWord();
     if (!m_state.txtWord.text().isEmpty()) {
         focusAnswer();
@@ -457,7 +472,10 @@ void TestRun::giveUp()
         if (m_state.get(F::txtScore).isEmpty())
             m_state.set(F::txtScore, QStringLiteral("0"));
     }
+    // Stored at once with its attempt, as a wrong answer is: a program killed before the next
+    // answer still has the problem for review and the give-up in the history.
     m_state.txtSnoop.setText(QStringLiteral("No"));
+    stored(m_state.data2().saveCurrentRow());
     m_state.set(F::txtIGiveUp, QStringLiteral("Yes"));
     m_character.speak(u"Giving up so soon " + name +
                       u"?  Look at the answer and try to remember it next time I ask you this "

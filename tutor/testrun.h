@@ -141,6 +141,7 @@ private:
     void showProblem();
     void takeSpokenWord();
     void countAttempt(bool right);
+    bool passGoneRows();
     void noteAsked();
     void recordFirstAttempt(bool right, bool gaveUp);
     void endOfTest();

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void failedWriteReachesCaller();
     void rowDeletedElsewhere_data();
     void rowDeletedElsewhere();
+    void walkOverDeletedRows_data();
+    void walkOverDeletedRows();
     void editorOperations();
     void openFailures_data();
     void openFailures();
@@ -573,6 +575,53 @@ void TestDataSource::rowDeletedElsewhere()
     QCOMPARE(test::storedValue(m_dir->dbPath(),
                                QStringLiteral("SELECT count(*) FROM Table2 WHERE elephant <> ''")),
              QStringLiteral("0"));
+}
+
+// A walk that writes every row of a set a tenth of which another data source has deleted:
+// a walk of values the learner gave says the loss once for the whole set, a reset walk not at
+// all; the rows left get the value either way.
+void TestDataSource::walkOverDeletedRows_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("the learner's values") << false;
+    QTest::newRow("a reset") << true;
+}
+
+void TestDataSource::walkOverDeletedRows()
+{
+    QFETCH(bool, reset);
+    DataSource ds(*m_db);
+    QVERIFY(ds.requery(Query::wholeProblemTable()));
+    const int rows = ds.rowCount();
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Table2 WHERE id % 10 = 3")));
+    const int left = test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM "
+                                                                       "Table2"))
+                         .toInt();
+    QVERIFY(left > 0 && left < rows - 10);
+
+    QSignalSpy removed(&ds, &DataSource::rowRemoved);
+    const auto gone = reset ? DataSource::GoneRow::Pass : DataSource::GoneRow::Say;
+    int existing = 0;
+    QVERIFY(ds.moveFirst());
+    while (!ds.atEnd()) {
+        existing += ds.currentRowExists() ? 1 : 0;
+        QVERIFY(ds.setValue(QStringLiteral("elephant"), QStringLiteral("Unanswered")));
+        QVERIFY2(ds.moveNext(gone), qPrintable(ds.lastError()));
+    }
+    QVERIFY(!ds.currentRowExists());
+    QCOMPARE(existing, left);
+    QCOMPARE(removed.size(), reset ? 0 : 1);
+    QCOMPARE(test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2 "
+                                                               "WHERE elephant = 'Unanswered'"))
+                 .toInt(),
+             left);
+    // A new run of the query says a new loss again.
+    QVERIFY(ds.requery(Query::wholeProblemTable()));
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Table2 WHERE rowid = (SELECT min(rowid) FROM "
+                                      "Table2)")));
+    QVERIFY(ds.setValue(QStringLiteral("elephant"), QStringLiteral("Yes")));
+    QVERIFY(ds.saveCurrentRow());
+    QCOMPARE(removed.size(), reset ? 1 : 2);
 }
 
 void TestDataSource::editorOperations()
