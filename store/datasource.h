@@ -17,6 +17,7 @@ namespace nivra {
 
 class Database;
 class Random;
+class Statement;
 
 // One value of a fetched row: a span of the row set's text buffer.
 struct DataSourceCell
@@ -51,16 +52,8 @@ public:
     bool requery(const Query &query);
     const Query &query() const { return m_query; }
 
-    // What a store does with a current row that another data source has deleted: say it (a
-    // value the learner gave is lost), or pass it silently (a walk that only resets values).
-    enum class GoneRow
-    {
-        Say,
-        Pass
-    };
-
     bool moveFirst();
-    bool moveNext(GoneRow gone = GoneRow::Say);
+    bool moveNext();
     bool movePrevious();
     bool moveLast();
     // Makes the first row whose id equals the value current; false when there is none.
@@ -83,6 +76,13 @@ public:
     void discardPending() { m_pending.clear(); }
 
     bool saveCurrentRow();
+    // Gives every row the value of a column and stores it, as a walk from the first row to the
+    // end storing each row as it leaves would, and leaves the cursor at end. What is pending on
+    // the current row is stored first, its loss said as at any move; rows deleted since the
+    // query ran are passed without a word. The rows are stored in key order, in one
+    // transaction where the file can be had for it at once: a shuffled set of a million
+    // problems takes seconds, and a program killed on the way leaves the file as it was.
+    bool storeInEveryRow(const QString &column, const QString &value);
     // Stores what is pending and appends a new, empty row that becomes current; it is
     // inserted into the table when it is stored.
     bool addNew();
@@ -126,8 +126,8 @@ private:
     bool fail(const QString &message);
     bool rowExists() const;
     QString removedMessage() const;
-    bool storePending(GoneRow gone = GoneRow::Say);
-    bool moveTo(int row, GoneRow gone = GoneRow::Say);
+    bool storePending();
+    bool moveTo(int row);
 
     Database &m_db;
     Query m_query = Query::profileSource();
@@ -142,6 +142,8 @@ private:
     QHash<int, QString> m_pending;
     bool m_removalSaid = false;
     QString m_lastError;
+    std::unique_ptr<Statement> m_store;
+    QString m_storeSql;
 
     // Key-only sets: the rows are read by key when asked for (see above).
     bool m_keysOnly = false;

@@ -247,16 +247,9 @@ void MainCommands::showNivra()
 
 bool MainCommands::walkSetting(const QString &value)
 {
-    DataSource &set = m_state.data2();
     // What the learner left pending is stored, and its loss said, as at any move; the walk's
     // own values are only a reset: a problem deleted since the set was read passes silently.
-    if (!set.moveFirst())
-        return false;
-    while (!set.atEnd()) {
-        if (!m_state.txtElephant.setText(value) || !set.moveNext(DataSource::GoneRow::Pass))
-            return false;
-    }
-    return true;
+    return m_state.data2().storeInEveryRow(m_state.txtElephant.column(), value);
 }
 
 void MainCommands::exitProgram()

@@ -578,46 +578,64 @@ void TestDataSource::rowDeletedElsewhere()
 }
 
 // A walk that writes every row of a set a tenth of which another data source has deleted:
-// a walk of values the learner gave says the loss once for the whole set, a reset walk not at
-// all; the rows left get the value either way.
+// a walk of values the learner gave says the loss once for the whole set, a reset of every row
+// not at all; the rows left get the value either way, as stored and as the set reads them.
 void TestDataSource::walkOverDeletedRows_data()
 {
     QTest::addColumn<bool>("reset");
-    QTest::newRow("the learner's values") << false;
-    QTest::newRow("a reset") << true;
+    QTest::addColumn<bool>("keysOnly"); // the start-up set, read by key as asked
+    QTest::newRow("the learner's values") << false << false;
+    QTest::newRow("a reset") << true << false;
+    QTest::newRow("a reset of the start-up set") << true << true;
 }
 
 void TestDataSource::walkOverDeletedRows()
 {
     QFETCH(bool, reset);
+    QFETCH(bool, keysOnly);
     DataSource ds(*m_db);
-    QVERIFY(ds.requery(Query::wholeProblemTable()));
+    const Query query = keysOnly ? Query::startupSet() : Query::wholeProblemTable();
+    QVERIFY(ds.requery(query));
     const int rows = ds.rowCount();
     QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Table2 WHERE id % 10 = 3")));
-    const int left = test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM "
-                                                                       "Table2"))
-                         .toInt();
+    const int left =
+        test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2")).toInt();
     QVERIFY(left > 0 && left < rows - 10);
 
     QSignalSpy removed(&ds, &DataSource::rowRemoved);
-    const auto gone = reset ? DataSource::GoneRow::Pass : DataSource::GoneRow::Say;
-    int existing = 0;
-    QVERIFY(ds.moveFirst());
-    while (!ds.atEnd()) {
-        existing += ds.currentRowExists() ? 1 : 0;
-        QVERIFY(ds.setValue(QStringLiteral("elephant"), QStringLiteral("Unanswered")));
-        QVERIFY2(ds.moveNext(gone), qPrintable(ds.lastError()));
+    if (reset) {
+        QVERIFY2(ds.storeInEveryRow(QStringLiteral("elephant"), QStringLiteral("Unanswered")),
+                 qPrintable(ds.lastError()));
+        QVERIFY(ds.atEnd());
+    } else {
+        QVERIFY(ds.moveFirst());
+        while (!ds.atEnd()) {
+            QVERIFY(ds.setValue(QStringLiteral("elephant"), QStringLiteral("Unanswered")));
+            QVERIFY2(ds.moveNext(), qPrintable(ds.lastError()));
+        }
     }
-    QVERIFY(!ds.currentRowExists());
-    QCOMPARE(existing, left);
     QCOMPARE(removed.size(), reset ? 0 : 1);
     QCOMPARE(test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2 "
                                                                "WHERE elephant = 'Unanswered'"))
                  .toInt(),
              left);
+    int existing = 0;
+    QVERIFY(ds.moveFirst());
+    while (!ds.atEnd()) {
+        if (ds.currentRowExists()) {
+            ++existing;
+            QCOMPARE(ds.value(QStringLiteral("elephant")), QStringLiteral("Unanswered"));
+        }
+        QVERIFY(ds.moveNext());
+    }
+    QVERIFY(!ds.currentRowExists());
+    QCOMPARE(existing, left);
+
     // A new run of the query says a new loss again.
-    QVERIFY(ds.requery(Query::wholeProblemTable()));
-    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Table2 WHERE rowid = (SELECT min(rowid) FROM "
+    QVERIFY(ds.requery(query));
+    QVERIFY(ds.findFirstById(
+        test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT min(id) FROM Table2"))));
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Table2 WHERE id = (SELECT min(id) FROM "
                                       "Table2)")));
     QVERIFY(ds.setValue(QStringLiteral("elephant"), QStringLiteral("Yes")));
     QVERIFY(ds.saveCurrentRow());
