@@ -402,9 +402,15 @@ void TestRun::checkAnswer()
         m_state.txtElephant.setText(QStringLiteral("No"));
         stored(set.saveCurrentRow());
         m_state.setFxlabWordEffect(1);
-        m_state.set(F::txtPass, QStringLiteral("Wrong"));
         setFeedback(Feedback::Wrong, QStringLiteral("Wrong!"));
         m_replies.replyWrong(number);
+        if (!set.currentRowExists()) {
+            // Deleted while it was on the screen: it is not asked again, the run goes on.
+            m_state.set(F::txtPass, QStringLiteral("Pass"));
+            moveOn();
+            return;
+        }
+        m_state.set(F::txtPass, QStringLiteral("Wrong"));
         askProblem();
         focusAnswer();
         m_state.set(F::txtSpell, QString());
@@ -418,6 +424,13 @@ void TestRun::checkAnswer()
         setFeedback(Feedback::Right, solved + m_state.txtWord.text());
     m_state.set(F::txtPass, QStringLiteral("Pass"));
     m_replies.replyRight(Replies::draw(Replies::Outcome::Right, m_random));
+    moveOn();
+}
+
+// The next problem still in the table is asked, or the test ends.
+void TestRun::moveOn()
+{
+    DataSource &set = m_state.data2();
     if (!stored(set.moveNext())) {
         // The problem stays; telling it again tries to store it again without counting twice.
         m_state.set(F::txtPass, QStringLiteral("Wrong"));

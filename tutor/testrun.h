@@ -142,6 +142,7 @@ private:
     void takeSpokenWord();
     void countAttempt(bool right);
     bool passGoneRows();
+    void moveOn();
     void noteAsked();
     void recordFirstAttempt(bool right, bool gaveUp);
     void endOfTest();

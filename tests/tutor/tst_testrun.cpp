@@ -191,6 +191,8 @@ private Q_SLOTS:
     void sequences_data();
     void sequences();
     void startTestRequests();
+    void answerToADeletedProblem_data();
+    void answerToADeletedProblem();
     void exitPastDeletedProblems_data();
     void exitPastDeletedProblems();
     void startTestKeepsReviewSpeech();
@@ -390,6 +392,41 @@ void TestTestRun::sequences()
                      qPrintable(u"%1: said '%2'"_s.arg(expected.at(0), f.trace->lastSpoken())));
     }
     QVERIFY(f.storeFailures.isEmpty());
+}
+
+void TestTestRun::answerToADeletedProblem_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("counters");
+    QTest::newRow("wrong") << QStringList{u"tell 5"_s} << u"0/1/1/0"_s;
+    QTest::newRow("right") << QStringList{u"tell 56"_s} << u"1/0/1/100"_s;
+    QTest::newRow("given up, then told")
+        << QStringList{u"giveup"_s, u"tell shown"_s} << u"0/1/1/0"_s;
+}
+
+// The problem on the screen is deleted by another program before the learner answers: the
+// answer's loss is said once, and the run goes on to the next problem instead of asking the
+// deleted one again.
+void TestTestRun::answerToADeletedProblem()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QString, counters);
+    Fixture f;
+    SET_UP(f, kThreeProblems);
+    f.act(u"start"_s);
+    f.act(u"delete 1"_s);
+    for (const QString &action : actions)
+        f.act(action);
+    QCOMPARE(f.counters(), counters);
+    QCOMPARE(f.state->get(F::pod1), u"9  +  3  =  "_s);
+    QCOMPARE(f.trace->lastSpoken(), u" What is 9 plus 3"_s);
+    QCOMPARE(f.stored(), u"-,-,- -,-,-"_s);
+    QCOMPARE(f.storeFailures.size(), 1);
+    QVERIFY2(f.storeFailures.first().contains(u"problem was removed"_s),
+             qPrintable(f.storeFailures.first()));
+    f.act(u"tell 12"_s);
+    QCOMPARE(f.state->get(F::pod1), u"10  -  4  =  "_s);
+    QCOMPARE(f.storeFailures.size(), 1);
 }
 
 void TestTestRun::exitPastDeletedProblems_data()
