@@ -191,6 +191,7 @@ private Q_SLOTS:
     void sequences_data();
     void sequences();
     void startTestRequests();
+    void giveUpStoredAtOnce();
     void answerToADeletedProblem_data();
     void answerToADeletedProblem();
     void exitPastDeletedProblems_data();
@@ -391,6 +392,25 @@ void TestTestRun::sequences()
             QVERIFY2(f.trace->lastSpoken() == expected.at(4),
                      qPrintable(u"%1: said '%2'"_s.arg(expected.at(0), f.trace->lastSpoken())));
     }
+    QVERIFY(f.storeFailures.isEmpty());
+}
+
+// A give-up reaches the file at once with its attempt, as a wrong answer does: what a program
+// killed before the next answer leaves is the problem up for review and the give-up in the
+// history, whatever the problem read before.
+void TestTestRun::giveUpStoredAtOnce()
+{
+    Fixture f;
+    SET_UP(f, kThreeProblems);
+    QVERIFY(f.db->exec(u"UPDATE Table2 SET snoop = 'Yes', elephant = 'Yes'"_s));
+    f.act(u"start"_s);
+    f.act(u"giveup 5"_s);
+    QCOMPARE(f.counters(), u"0/1/1/0"_s);
+    QCOMPARE(f.stored(), u"No,Yes,- Yes,Yes,- Yes,Yes,-"_s);
+    QCOMPARE(test::storedValue(f.app.dbPath(),
+                               u"SELECT group_concat(num1 || ' ' || answer || ' ' || right || ' ' "
+                               "|| gave_up) FROM Attempts"_s),
+             u"7 5 0 1"_s);
     QVERIFY(f.storeFailures.isEmpty());
 }
 
