@@ -704,9 +704,11 @@ void Form1::showProgress()
         m_character.hide();
         m_characterAway = true;
         connect(m_progress, &frmProgress::practiseRequested, this, [this] {
-            bringCharacterBack();
-            if (!bigTestHolds())
-                m_testSet->practiseMostMissed();
+            if (bigTestHolds()) {
+                bringCharacterBack();
+                return;
+            }
+            m_testSet->practiseMostMissed([this] { bringCharacterBack(); });
         });
         connect(m_progress, &frmProgress::closed, this, [this] {
             bringCharacterBack();

@@ -5,6 +5,7 @@
 // plus the engine's time for that text, measured on an idle engine.
 #include "database.h"
 #include "datasource.h"
+#include "maincommands.h"
 #include "random.h"
 #include "sound.h"
 #include "testrun.h"
@@ -157,5 +158,44 @@ BENCHMARK(BM_EnterToSpeak)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Exit over the start-up set of a large problem table, a tenth of it deleted by another window
+// since the set was read: every problem left is marked "Unanswered" and the gone ones passed.
+void BM_ExitWalk(benchmark::State &state)
+{
+    const qint64 problems = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::BenchStore store(
+            5,
+            QStringLiteral(
+                "DELETE FROM Table2; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM "
+                "n WHERE i < %1) INSERT INTO Table2 (type, num1, num2, answer, week) SELECT "
+                "'add', i % 13, i % 11, (i % 13) + (i % 11), 'Addition' FROM n;")
+                .arg(problems - 1),
+            Query::startupSet());
+        store.db->exec(QStringLiteral("DELETE FROM Table2 WHERE id % 10 = 3"));
+        SystemClock clock;
+        SilentSound sound;
+        test::ScriptedDialogs dialogs;
+        MainCommands commands(*store.state, dialogs, sound, clock, store.random, QString());
+        int failures = 0;
+        QObject::connect(&commands, &MainCommands::storeFailed, [&failures] { ++failures; });
+        QObject::connect(store.data2.get(), &DataSource::rowRemoved, [&failures] { ++failures; });
+        state.ResumeTiming();
+        commands.exitProgram();
+        state.PauseTiming();
+        if (failures > 0)
+            state.SkipWithError("Exit reported a failure");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ExitWalk)
+    ->ArgName("problems")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -211,6 +211,9 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     }
     if (db->m_readOnlyReason.isEmpty())
         db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Room for the pages of a large problem table: a shuffled set visits them in random order,
+    // and a walk that stores every row (Exit) would else write and read them again and again.
+    db->exec(QStringLiteral("PRAGMA cache_size=-65536"));
     if (db->m_readOnlyReason.isEmpty() && writing == Writing::Required) {
         if (db->exec(QStringLiteral("BEGIN IMMEDIATE")))
             db->exec(QStringLiteral("ROLLBACK"));

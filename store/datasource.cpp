@@ -362,10 +362,18 @@ bool DataSource::storePending()
                   .arg(table, sets.join(QStringLiteral(", ")))
                   .arg(cols.size() + 1);
     }
-    Statement stmt(m_db, sql);
-    if (!stmt.ok())
+    // A walk stores the same columns row after row: the statement is made once for it.
+    if (!m_store || m_storeSql != sql) {
+        m_store = std::make_unique<Statement>(m_db, sql);
+        m_storeSql = sql;
+    }
+    Statement &stmt = *m_store;
+    if (!stmt.ok()) {
+        m_store.reset();
         return fail(QStringLiteral("The problem database %1 could not be changed: %2.")
                         .arg(m_db.path(), m_db.lastError()));
+    }
+    stmt.reset();
     int index = 1;
     for (int c : cols)
         stmt.bind(index++, m_pending.value(c));
@@ -376,9 +384,10 @@ bool DataSource::storePending()
     m_storing = false;
     if (!stmt.failed() && sqlite3_changes(m_db.handle()) == 0 && !inserting && !rowExists()) {
         // Another window deleted the row: nothing can hold what was written into it, and
-        // keeping it pending would stop this source from ever moving again. Said once.
+        // keeping it pending would stop this source from ever moving again.
         m_pending.clear();
-        Q_EMIT rowRemoved(removedMessage());
+        if (!std::exchange(m_removalSaid, true))
+            Q_EMIT rowRemoved(removedMessage());
         return true;
     }
     if (stmt.failed() || sqlite3_changes(m_db.handle()) != 1)
@@ -421,6 +430,52 @@ bool DataSource::saveCurrentRow()
 {
     if (!storePending())
         return false;
+    Q_EMIT currentChanged();
+    return true;
+}
+
+bool DataSource::storeInEveryRow(const QString &column, const QString &value)
+{
+    if (!moveFirst())
+        return false;
+    const int c = columnIndex(column);
+    if (c < 0 || m_columns.at(c).compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0)
+        return fail(QStringLiteral("The column %1 cannot be changed here.").arg(column));
+    settleOrder();
+    // A shuffled set visits the table's pages in random order; in key order each is visited once.
+    std::vector<quint32> order(m_keys.size());
+    std::iota(order.begin(), order.end(), quint32(0));
+    stableSortByKey(order,
+                    [this](quint32 row) { return quint64(m_keys[row]) ^ (quint64(1) << 63); });
+    Statement stmt(m_db, QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = ?2")
+                             .arg(Database::quoteIdentifier(m_table),
+                                  Database::quoteIdentifier(m_columns.at(c))));
+    const bool batched = stmt.ok() && m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const auto unchanged = [&] {
+        const QString why = m_db.errorText();
+        if (batched)
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        return fail(QStringLiteral("The problem database %1 could not be changed: %2.")
+                        .arg(m_db.path(), why));
+    };
+    if (!stmt.ok())
+        return unchanged();
+    for (const quint32 row : order) {
+        stmt.reset();
+        stmt.bind(1, value);
+        stmt.bind(2, m_keys[row]);
+        m_storing = true;
+        stmt.step();
+        m_storing = false;
+        if (stmt.failed())
+            return unchanged();
+        // An update that changed nothing found the row gone: it is passed as it is.
+        if (sqlite3_changes(m_db.handle()) == 1)
+            setCell(int(row), c, value);
+    }
+    if (batched && !m_db.exec(QStringLiteral("COMMIT")))
+        return unchanged();
+    m_row = rowCount();
     Q_EMIT currentChanged();
     return true;
 }
@@ -608,6 +663,7 @@ bool DataSource::requeryKeysOnly(const Query &query, const QString &columnList)
     m_file = QByteArray(sqlite3_db_filename(m_db.handle(), "main"));
     sqlite3_preupdate_hook(m_db.handle(), &DataSource::rowChanging, nullptr);
     m_pending.clear();
+    m_removalSaid = false;
     m_newRow = -1;
     m_row = m_keys.empty() ? -1 : 0;
     Q_EMIT currentChanged();
@@ -773,6 +829,7 @@ bool DataSource::requery(const Query &query)
     m_cells = std::move(cells);
     m_arena = std::move(arena);
     m_pending.clear();
+    m_removalSaid = false;
     m_newRow = -1;
     m_row = m_keys.empty() ? -1 : 0;
     Q_EMIT currentChanged();

@@ -17,6 +17,7 @@ namespace nivra {
 
 class Database;
 class Random;
+class Statement;
 
 // One value of a fetched row: a span of the row set's text buffer.
 struct DataSourceCell
@@ -58,6 +59,9 @@ public:
     // Makes the first row whose id equals the value current; false when there is none.
     bool findFirstById(const QString &id);
     bool atEnd() const { return m_row < 0 || m_row >= rowCount(); }
+    // Whether the current row is still in its table (false at end): the set still holds a row
+    // that another data source, or another program, has deleted since the query ran.
+    bool currentRowExists() const { return !atEnd() && rowExists(); }
     int rowCount() const { return int(m_keys.size()); }
     int position() const { return m_row; }
 
@@ -72,6 +76,13 @@ public:
     void discardPending() { m_pending.clear(); }
 
     bool saveCurrentRow();
+    // Gives every row the value of a column and stores it, as a walk from the first row to the
+    // end storing each row as it leaves would, and leaves the cursor at end. What is pending on
+    // the current row is stored first, its loss said as at any move; rows deleted since the
+    // query ran are passed without a word. The rows are stored in key order, in one
+    // transaction where the file can be had for it at once: a shuffled set of a million
+    // problems takes seconds, and a program killed on the way leaves the file as it was.
+    bool storeInEveryRow(const QString &column, const QString &value);
     // Stores what is pending and appends a new, empty row that becomes current; it is
     // inserted into the table when it is stored.
     bool addNew();
@@ -86,8 +97,9 @@ Q_SIGNALS:
     // The current row changed (moved, re-queried, or its stored values changed).
     void currentChanged();
     // A store found the current row deleted from its table by another data source: its
-    // pending values are dropped and the move, re-query or save goes on. Emitted once per
-    // such store, for the owning window to tell the learner.
+    // pending values are dropped and the move, re-query or save goes on. Emitted for the
+    // owning window to tell the learner, at most once for each run of the query: a walk over
+    // a deleted library is one loss, not one per problem.
     void rowRemoved(const QString &message);
 
 private:
@@ -128,7 +140,10 @@ private:
     int m_row = -1;
     int m_newRow = -1;
     QHash<int, QString> m_pending;
+    bool m_removalSaid = false;
     QString m_lastError;
+    std::unique_ptr<Statement> m_store;
+    QString m_storeSql;
 
     // Key-only sets: the rows are read by key when asked for (see above).
     bool m_keysOnly = false;

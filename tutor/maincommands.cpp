@@ -224,7 +224,9 @@ void MainCommands::renameLearner(bool withPop)
                                             text("Nivra's New Friend "));
     if (name.isEmpty() || name == QLatin1String("0"))
         return;
+    // Stored at once, as the first run's name is: a program killed before Exit keeps it.
     m_state.txtName.setText(name);
+    storeProfile();
     m_character.speak(text("Thank You ") + literalSpeech(name) +
                       text(". It will be fun learning math problems with you."));
     m_character.moveTo(kHome.x(), kHome.y());
@@ -245,14 +247,9 @@ void MainCommands::showNivra()
 
 bool MainCommands::walkSetting(const QString &value)
 {
-    DataSource &set = m_state.data2();
-    if (!set.moveFirst())
-        return false;
-    while (!set.atEnd()) {
-        if (!m_state.txtElephant.setText(value) || !set.moveNext())
-            return false;
-    }
-    return true;
+    // What the learner left pending is stored, and its loss said, as at any move; the walk's
+    // own values are only a reset: a problem deleted since the set was read passes silently.
+    return m_state.data2().storeInEveryRow(m_state.txtElephant.column(), value);
 }
 
 void MainCommands::exitProgram()

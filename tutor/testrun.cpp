@@ -290,12 +290,13 @@ void TestRun::startTest()
     m_character.speak(QStringLiteral("Okay  ") +
                       u" Here we go with our first math problem. Are You ready?");
     DataSource &set = m_state.data2();
-    if (!stored(set.moveFirst())) {
+    if (!stored(set.moveFirst()) || !passGoneRows()) {
         m_state.set(F::txtReview, QStringLiteral("txtReview"));
         return;
     }
     if (set.atEnd()) {
-        // Only an empty problem table gets here: say so instead of asking nothing.
+        // Only an empty problem table, or a set whose every problem has been deleted since it
+        // was read, gets here: say so instead of asking nothing.
         m_character.speak(QStringLiteral("There are no math problems in this test. Choose a "
                                          "library by clicking the library cloud."));
         m_state.set(F::pod1, completedText());
@@ -309,6 +310,18 @@ void TestRun::startTest()
     noteAsked();
     focusAnswer();
     m_state.set(F::txtReview, QStringLiteral("txtReview"));
+}
+
+// Problems deleted since the set was read (in the editor, or by another copy of the program)
+// are passed: the run never asks one, and a set with none left ends at its end.
+bool TestRun::passGoneRows()
+{
+    DataSource &set = m_state.data2();
+    while (!set.atEnd() && !set.currentRowExists()) {
+        if (!stored(set.moveNext()))
+            return false;
+    }
+    return true;
 }
 
 void TestRun::noteAsked()
@@ -389,9 +402,15 @@ void TestRun::checkAnswer()
         m_state.txtElephant.setText(QStringLiteral("No"));
         stored(set.saveCurrentRow());
         m_state.setFxlabWordEffect(1);
-        m_state.set(F::txtPass, QStringLiteral("Wrong"));
         setFeedback(Feedback::Wrong, QStringLiteral("Wrong!"));
         m_replies.replyWrong(number);
+        if (!set.currentRowExists()) {
+            // Deleted while it was on the screen: it is not asked again, the run goes on.
+            m_state.set(F::txtPass, QStringLiteral("Pass"));
+            moveOn();
+            return;
+        }
+        m_state.set(F::txtPass, QStringLiteral("Wrong"));
         askProblem();
         focusAnswer();
         m_state.set(F::txtSpell, QString());
@@ -405,11 +424,20 @@ void TestRun::checkAnswer()
         setFeedback(Feedback::Right, solved + m_state.txtWord.text());
     m_state.set(F::txtPass, QStringLiteral("Pass"));
     m_replies.replyRight(Replies::draw(Replies::Outcome::Right, m_random));
+    moveOn();
+}
+
+// The next problem still in the table is asked, or the test ends.
+void TestRun::moveOn()
+{
+    DataSource &set = m_state.data2();
     if (!stored(set.moveNext())) {
         // The problem stays; telling it again tries to store it again without counting twice.
         m_state.set(F::txtPass, QStringLiteral("Wrong"));
         return;
     }
+    if (!passGoneRows())
+        return;
     takeSpokenWord();
     if (!m_state.txtWord.text().isEmpty()) {
         focusAnswer();
@@ -457,7 +485,10 @@ void TestRun::giveUp()
         if (m_state.get(F::txtScore).isEmpty())
             m_state.set(F::txtScore, QStringLiteral("0"));
     }
+    // Stored at once with its attempt, as a wrong answer is: a program killed before the next
+    // answer still has the problem for review and the give-up in the history.
     m_state.txtSnoop.setText(QStringLiteral("No"));
+    stored(m_state.data2().saveCurrentRow());
     m_state.set(F::txtIGiveUp, QStringLiteral("Yes"));
     m_character.speak(u"Giving up so soon " + name +
                       u"?  Look at the answer and try to remember it next time I ask you this "

@@ -141,6 +141,8 @@ private:
     void showProblem();
     void takeSpokenWord();
     void countAttempt(bool right);
+    bool passGoneRows();
+    void moveOn();
     void noteAsked();
     void recordFirstAttempt(bool right, bool gaveUp);
     void endOfTest();

@@ -123,9 +123,11 @@ const QString &TestSetCommands::practiceMostMissed()
     return caption;
 }
 
-bool TestSetCommands::practiseMostMissed()
+bool TestSetCommands::practiseMostMissed(const std::function<void()> &cameBack)
 {
     m_character.stopAll();
+    if (cameBack)
+        cameBack();
     m_state.restFxlabWord();
     const QString name = literalSpeech(m_state.txtName.text());
     m_random.seedFromClock(m_clock);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace nivra {
@@ -49,7 +51,9 @@ public:
     // "Practise these" of the progress report: the test becomes one problem for each of the
     // ten facts missed most at the first attempt, shuffled, ready for Start Test. With nothing
     // missed yet every problem comes back; false then, and when the set cannot be read.
-    bool practiseMostMissed();
+    // A window that had sent the character away brings it back in cameBack: its StopAll drops
+    // whatever was queued before, a Show too.
+    bool practiseMostMissed(const std::function<void()> &cameBack = {});
 
 Q_SIGNALS:
     void openLibrarySelection();

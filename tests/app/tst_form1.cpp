@@ -231,7 +231,7 @@ void TestForm1::rename()
     QCOMPARE(f.requests(), expected);
     QCOMPARE(f.form->state().txtName.text(), name);
     QCOMPARE(f.sound.count(), 0); // the menu command has no pop
-    QCOMPARE(f.name(), u"Sam"_s); // stored when the profile row is next stored
+    QCOMPARE(f.name(), name);     // stored at once: a program killed before Exit keeps it
     f.form->close();
     QCOMPARE(f.name(), name);
 }
@@ -388,7 +388,8 @@ void TestForm1::exitFailureResetsWholeTable()
     QCOMPARE(f.form->state().get(F::txtBye), u"Bye"_s);
 }
 
-// A problem of the set deleted by another window is said once, and Exit goes on with the rest.
+// A problem of the set deleted by another window is passed without a word: Exit goes on with
+// the rest.
 void TestForm1::exitPastADeletedProblem()
 {
     Fixture f;
@@ -401,9 +402,7 @@ void TestForm1::exitPastADeletedProblem()
     QCOMPARE(test::storedValue(f.app.dbPath(),
                                u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
              u"168"_s);
-    QCOMPARE(f.dialogs.asked.size(), 1);
-    QVERIFY2(f.dialogs.asked.at(0).text.contains(u"problem was removed"_s),
-             qPrintable(f.dialogs.asked.at(0).text));
+    QCOMPARE(f.dialogs.asked.size(), 0);
     QCOMPARE(f.requests().mid(2, 1), QStringList{u"play Wave"_s});
 }
 

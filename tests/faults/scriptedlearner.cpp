@@ -1,14 +1,16 @@
 // The program as main() builds it (the real main window, database, character service on its
 // silent path and test run) with a scripted learner in front of it: the learner reads the
 // problem on the window, types an answer into the answer box, right or wrong, and presses
-// Enter, as fast as the window takes it. The kill test runs it and kills it at random.
+// Enter, as fast as the window takes it; now and then it gives up (always on a problem it
+// cannot work out) and reads the answer a while, or gives itself a new name with the Name
+// cloud (always at the first problem). The kill test runs it and kills it at random.
 //
 //   scripted-learner --app-dir DIR --seed N
 //
-// Prints "ready" once the window has loaded. Before each answer that stores an outcome it
-// prints "try <id>", and after the window has handled it (and so stored the outcome)
-// "<id> right" or "<id> wrong", or "<id> gaveup" for a problem it could not work out, once
-// the run has moved past it. A kill between the two leaves that problem's outcome open.
+// Prints "ready" once the window has loaded. Before each answer or give-up that stores an
+// outcome it prints "try <id>", and after the window has handled it (and so stored the
+// outcome) "<id> right", "<id> wrong" or "<id> gaveup". A kill between the two leaves that
+// problem's outcome open. Around a new name it prints "rename <name>" and "named <name>".
 #include "characterservice.h"
 #include "clock.h"
 #include "database.h"
@@ -68,7 +70,10 @@ std::optional<qint64> workedOut(const QString &shown)
 class Learner : public QObject
 {
 public:
-    Learner(Form1 &form, quint32 seed) : m_form(form), m_random(seed) {}
+    Learner(Form1 &form, test::ScriptedDialogs &dialogs, quint32 seed)
+        : m_form(form), m_dialogs(dialogs), m_random(seed)
+    {
+    }
 
     void begin()
     {
@@ -87,22 +92,31 @@ private:
     {
         const QString shown = m_form.pod1->text();
         const std::optional<qint64> answer = workedOut(shown);
+        int pause = 1;
         if (shown.isEmpty() || shown == TestRun::completedText()) {
             QTest::mouseClick(m_form.FXImage2, Qt::LeftButton); // the Start Test cloud
         } else if (m_retry) {
             // The second try, a moment later, moves on and counts nothing: the answer worked
             // out, or after giving up the one shown.
-            const QString id = m_form.Data2().value(QStringLiteral("id"));
-            if (m_retry == GaveUp)
-                say(QStringLiteral("try ") + id);
             type(answer ? QString::number(*answer) : m_form.state().get(TutorState::fxlabWord));
-            if (m_retry == GaveUp)
-                say(id + QStringLiteral(" gaveup")); // stored as the run moved on
             m_retry = None;
-        } else if (!answer) {
-            // A problem no child can work out: give up and read the answer.
+        } else if (!m_renamed || m_random.bounded(100) < 3) {
+            // Once at the first problem of each run, and now and then after.
+            m_renamed = true;
+            const QString name = QStringLiteral("Robin%1").arg(m_random.bounded(10000));
+            m_dialogs.inputs = {name};
+            say(QStringLiteral("rename ") + name);
+            QTest::mouseClick(m_form.FXImage4, Qt::LeftButton); // the Name cloud
+            say(QStringLiteral("named ") + name);
+        } else if (!answer || m_random.bounded(100) < 10) {
+            // A problem no child can work out, or one it will not try: give up and read the
+            // answer for a while before the next try.
+            const QString id = m_form.Data2().value(QStringLiteral("id"));
+            say(QStringLiteral("try ") + id);
             QTest::mouseClick(m_form.cmdShow, Qt::LeftButton);
+            say(id + QStringLiteral(" gaveup"));
             m_retry = GaveUp;
+            pause = 20 + int(m_random.bounded(80));
         } else {
             const QString id = m_form.Data2().value(QStringLiteral("id"));
             const bool right = m_random.bounded(100) < 70;
@@ -111,10 +125,12 @@ private:
             say(id + (right ? QStringLiteral(" right") : QStringLiteral(" wrong")));
             m_retry = right ? None : Wrong;
         }
-        QTimer::singleShot(1, this, [this] { step(); });
+        QTimer::singleShot(pause, this, [this] { step(); });
     }
 
     Form1 &m_form;
+    test::ScriptedDialogs &m_dialogs;
+    bool m_renamed = false;
     QRandomGenerator m_random;
     enum Retry
     {
@@ -163,7 +179,7 @@ int main(int argc, char **argv)
     form.showMaximized();
     form.load();
     say(QStringLiteral("ready"));
-    Learner learner(form, seed);
+    Learner learner(form, dialogs, seed);
     learner.begin();
     return app.exec();
 }

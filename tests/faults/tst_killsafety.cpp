@@ -1,5 +1,6 @@
-// The program killed at random moments of a test run: every outcome it had stored is still in
-// the file afterwards, and the file is never damaged. The program is the real one with a
+// The program killed at random moments of a test run: every outcome it had stored (a give-up
+// with its attempt in the history too) and every new name it had taken are still in the file
+// afterwards, and the file is never damaged. The program is the real one with a
 // scripted learner (scripted-learner); it runs again and again on the same file, so each start
 // also finds what the kill before left: the WAL to recover and a lock file whose process is gone.
 #include "storelock.h"
@@ -68,7 +69,36 @@ public:
         return s;
     }
 
+    // The give-ups at the problem in the history.
+    int gaveUps(qint64 id) const
+    {
+        return number("SELECT count(*) FROM Attempts WHERE problem = ?1 AND gave_up = 1", id);
+    }
+
+    QString name() const
+    {
+        QString name;
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT Name FROM Table1", -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return name;
+    }
+
 private:
+    int number(const char *sql, qint64 id) const
+    {
+        int n = -1;
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        sqlite3_bind_int64(stmt, 1, id);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            n = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        return n;
+    }
+
     sqlite3 *m_db = nullptr;
 };
 
@@ -112,7 +142,10 @@ void TestKillSafety::killedTestRunsLoseNothing()
         sqlite3_close(db);
     }
     QHash<qint64, QString> latest; // the last outcome printed for each problem
+    QString named;                 // the last new name printed, "" while none is known
     int printed = 0;
+    int renames = 0;
+    int gaveUps = 0;
     int startUpKills = 0;
     bool staleLockSeen = false;
     constexpr int kKills = 24;
@@ -151,10 +184,21 @@ void TestKillSafety::killedTestRunsLoseNothing()
         const QByteArray out = learner.readAllStandardOutput();
         const QList<QByteArray> lines = out.left(out.lastIndexOf('\n') + 1).split('\n');
         qint64 inFlight = -1;
+        QString renaming;
         for (const QByteArray &line : lines) {
             const QList<QByteArray> parts = line.split(' ');
             if (parts.size() != 2)
                 continue;
+            if (parts.at(0) == "rename") {
+                renaming = QString::fromLatin1(parts.at(1));
+                continue;
+            }
+            if (parts.at(0) == "named") {
+                named = QString::fromLatin1(parts.at(1));
+                renaming.clear();
+                ++renames;
+                continue;
+            }
             if (parts.at(0) == "try") {
                 inFlight = parts.at(1).toLongLong();
                 continue;
@@ -162,17 +206,25 @@ void TestKillSafety::killedTestRunsLoseNothing()
             latest.insert(parts.at(0).toLongLong(), QString::fromLatin1(parts.at(1)));
             inFlight = -1;
             ++printed;
+            gaveUps += parts.at(1) == "gaveup" ? 1 : 0;
         }
         if (inFlight >= 0)
             latest.remove(inFlight);
 
         const File file(app.dbPath());
         QCOMPARE(file.integrity(), u"ok"_s);
+        // A name being taken when the kill came may or may not have been stored.
+        const QString name = file.name();
+        QVERIFY2(named.isEmpty() || name == named || (!renaming.isEmpty() && name == renaming),
+                 qPrintable(u"round %1: the name %2 reads %3"_s.arg(round).arg(
+                     renaming.isEmpty() ? named : renaming, name)));
+        if (!renaming.isEmpty())
+            named = name;
         for (auto it = latest.cbegin(); it != latest.cend(); ++it) {
             const Stored s = file.outcome(it.key());
             const bool kept = it.value() == u"right" ? s.snoop == u"Yes" && s.elephant == u"Yes"
                               : it.value() == u"gaveup"
-                                  ? s.snoop == u"No"
+                                  ? s.snoop == u"No" && file.gaveUps(it.key()) > 0
                                   : s.correct == u"No" && s.snoop == u"No" && s.elephant == u"No";
             QVERIFY2(kept,
                      qPrintable(u"round %1: problem %2 answered %3 reads %4/%5/%6"_s.arg(round)
@@ -180,10 +232,13 @@ void TestKillSafety::killedTestRunsLoseNothing()
                                     .arg(it.value(), s.correct, s.snoop, s.elephant)));
         }
     }
-    qInfo("%d kills (%d during start-up), %d outcomes printed, %lld problems checked", kKills,
-          startUpKills, printed, qlonglong(latest.size()));
-    // The kills landed where outcomes are stored, and each start took over the dead lock.
+    qInfo("%d kills (%d during start-up), %d outcomes printed (%d give-ups), %d new names, "
+          "%lld problems checked",
+          kKills, startUpKills, printed, gaveUps, renames, qlonglong(latest.size()));
+    // The kills landed where outcomes and names are stored, and each start took over the dead
+    // lock.
     QVERIFY(printed >= 2 * kKills);
+    QVERIFY(gaveUps > 0 && renames > 0);
     QVERIFY(staleLockSeen);
 }
 

@@ -352,17 +352,15 @@ void TestProgress::attemptWaitsForItsOutcome()
     RunFixture f;
     NIVRA_OPEN(f, u"time 7 8 56; add 9 3 12"_s);
     f.act(u"start"_s);
-    f.act(u"giveup"_s);
-    // The give-up's outcome waits for the cursor to move, and the attempt with it.
-    QCOMPARE(f.attempts(), QString());
-    QCOMPARE(stagedAttempts(*f.db), 1);
-
     QVERIFY(f.db->exec(
         u"CREATE TEMP TRIGGER jam BEFORE UPDATE ON main.Table2 BEGIN SELECT RAISE(ABORT, 'disk "
         "full'); END;"_s));
-    f.act(u"tell 56"_s);
+    // The give-up's outcome is stored at once, and the attempt with it: here it fails, and
+    // both wait for the next store.
+    f.act(u"giveup"_s);
     QCOMPARE(f.storeFailures.size(), 1);
     QCOMPARE(f.attempts(), QString());
+    QCOMPARE(stagedAttempts(*f.db), 1);
     QCOMPARE(
         test::storedValue(f.app.dbPath(), u"SELECT ifnull(snoop, '-') FROM Table2 ORDER BY id"_s),
         u"-"_s);

@@ -473,10 +473,15 @@ void tst_progressui::practiseFromTheMainWindow()
         practised << set.value(u"type"_s) + u' ' + set.value(u"num1"_s) + u' ' +
                          set.value(u"num2"_s);
     QCOMPARE(practised, named);
-    // Back before it speaks, once.
+    // Back once, after the practice's StopAll (which drops what was queued before it) and
+    // before it speaks; and there it stays.
     QCOMPARE(f.trace->requests.count(u"show"_s), 1);
-    QVERIFY(f.trace->requests.indexOf(u"show"_s) < f.trace->requests.indexOf(u"stopAll"_s));
+    const qsizetype shown = f.trace->requests.indexOf(u"show"_s);
+    QVERIFY(f.trace->requests.lastIndexOf(u"stopAll"_s) < shown);
+    QVERIFY(shown < f.trace->requests.indexOf(u"speak "_s + f.trace->spoken().first()));
     QVERIFY(f.trace->lastSpoken().contains(u"practise the problems you missed most"));
+    f.trace->service.runUntilIdle();
+    QVERIFY(f.trace->handle.isVisible());
 }
 
 void tst_progressui::gridFromTheHistory_data()

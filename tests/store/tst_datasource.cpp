@@ -95,6 +95,8 @@ private Q_SLOTS:
     void failedWriteReachesCaller();
     void rowDeletedElsewhere_data();
     void rowDeletedElsewhere();
+    void walkOverDeletedRows_data();
+    void walkOverDeletedRows();
     void editorOperations();
     void openFailures_data();
     void openFailures();
@@ -573,6 +575,71 @@ void TestDataSource::rowDeletedElsewhere()
     QCOMPARE(test::storedValue(m_dir->dbPath(),
                                QStringLiteral("SELECT count(*) FROM Table2 WHERE elephant <> ''")),
              QStringLiteral("0"));
+}
+
+// A walk that writes every row of a set a tenth of which another data source has deleted:
+// a walk of values the learner gave says the loss once for the whole set, a reset of every row
+// not at all; the rows left get the value either way, as stored and as the set reads them.
+void TestDataSource::walkOverDeletedRows_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<bool>("keysOnly"); // the start-up set, read by key as asked
+    QTest::newRow("the learner's values") << false << false;
+    QTest::newRow("a reset") << true << false;
+    QTest::newRow("a reset of the start-up set") << true << true;
+}
+
+void TestDataSource::walkOverDeletedRows()
+{
+    QFETCH(bool, reset);
+    QFETCH(bool, keysOnly);
+    DataSource ds(*m_db);
+    const Query query = keysOnly ? Query::startupSet() : Query::wholeProblemTable();
+    QVERIFY(ds.requery(query));
+    const int rows = ds.rowCount();
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Table2 WHERE id % 10 = 3")));
+    const int left =
+        test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2")).toInt();
+    QVERIFY(left > 0 && left < rows - 10);
+
+    QSignalSpy removed(&ds, &DataSource::rowRemoved);
+    if (reset) {
+        QVERIFY2(ds.storeInEveryRow(QStringLiteral("elephant"), QStringLiteral("Unanswered")),
+                 qPrintable(ds.lastError()));
+        QVERIFY(ds.atEnd());
+    } else {
+        QVERIFY(ds.moveFirst());
+        while (!ds.atEnd()) {
+            QVERIFY(ds.setValue(QStringLiteral("elephant"), QStringLiteral("Unanswered")));
+            QVERIFY2(ds.moveNext(), qPrintable(ds.lastError()));
+        }
+    }
+    QCOMPARE(removed.size(), reset ? 0 : 1);
+    QCOMPARE(test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT count(*) FROM Table2 "
+                                                               "WHERE elephant = 'Unanswered'"))
+                 .toInt(),
+             left);
+    int existing = 0;
+    QVERIFY(ds.moveFirst());
+    while (!ds.atEnd()) {
+        if (ds.currentRowExists()) {
+            ++existing;
+            QCOMPARE(ds.value(QStringLiteral("elephant")), QStringLiteral("Unanswered"));
+        }
+        QVERIFY(ds.moveNext());
+    }
+    QVERIFY(!ds.currentRowExists());
+    QCOMPARE(existing, left);
+
+    // A new run of the query says a new loss again.
+    QVERIFY(ds.requery(query));
+    QVERIFY(ds.findFirstById(
+        test::storedValue(m_dir->dbPath(), QStringLiteral("SELECT min(id) FROM Table2"))));
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM Table2 WHERE id = (SELECT min(id) FROM "
+                                      "Table2)")));
+    QVERIFY(ds.setValue(QStringLiteral("elephant"), QStringLiteral("Yes")));
+    QVERIFY(ds.saveCurrentRow());
+    QCOMPARE(removed.size(), reset ? 1 : 2);
 }
 
 void TestDataSource::editorOperations()

@@ -3,16 +3,21 @@
 // summaries, the digit pad and the proper-case rewrite.
 #include "database.h"
 #include "datasource.h"
+#include "maincommands.h"
 #include "random.h"
 #include "sound.h"
 #include "testrun.h"
+#include "testsupport.h"
 #include "tutorstate.h"
 #include "tutortrace.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 using namespace nivra;
 using namespace Qt::StringLiterals;
@@ -71,7 +76,49 @@ struct Fixture
                                         app.filePath(u"pop.wav"_s));
         QObject::connect(run.get(), &TestRun::storeFailed, run.get(),
                          [this](const QString &message) { storeFailures << message; });
+        QObject::connect(data2.get(), &DataSource::rowRemoved, run.get(),
+                         [this](const QString &message) { storeFailures << message; });
         return {};
+    }
+
+    // Another copy of the program, on its own connection to the file, deletes problems: their
+    // places in stored order, from 1.
+    bool deleteElsewhere(const QStringList &places) const
+    {
+        QStringList offsets;
+        for (const QString &place : places)
+            offsets << QString::number(place.toInt() - 1);
+        return deleteElsewhere(
+            u"rowid IN (SELECT rowid FROM (SELECT rowid, row_number() OVER "
+            "(ORDER BY rowid) - 1 AS place FROM Table2) WHERE place IN (%1))"_s.arg(
+                offsets.join(u',')),
+            int(places.size()));
+    }
+    bool deleteElsewhere(const QString &where, int rows) const
+    {
+        sqlite3 *other = nullptr;
+        bool ok = sqlite3_open(QFile::encodeName(app.dbPath()).constData(), &other) == SQLITE_OK;
+        const QString sql = u"DELETE FROM Table2 WHERE "_s + where;
+        ok =
+            ok &&
+            sqlite3_exec(other, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_changes(other) == rows;
+        sqlite3_close(other);
+        return ok;
+    }
+
+    // Types the right answer and tells it.
+    void answerRight()
+    {
+        run->answerEdited(state->txtWord.text());
+        run->checkAnswer();
+    }
+
+    // How many problems of Table2, as stored, meet a condition.
+    int count(const QString &where) const
+    {
+        return test::storedValue(app.dbPath(), u"SELECT count(*) FROM Table2 WHERE "_s + where)
+            .toInt();
     }
 
     QString counters() const
@@ -93,10 +140,15 @@ struct Fixture
     }
 
     // "start", "tell 56", "enter 54", "giveup 5", "giveup", "repeat", "tell shown" (types what
-    // the feedback label shows), "walk" (the cursor runs to the end, as the Big Test leaves it).
+    // the feedback label shows), "walk" (the cursor runs to the end, as the Big Test leaves it),
+    // "delete 2 3" (another program deletes the second and third problems as stored).
     void act(const QString &action)
     {
         const QString verb = action.section(u' ', 0, 0);
+        if (verb == u"delete") {
+            QVERIFY(deleteElsewhere(action.section(u' ', 1).split(u' ')));
+            return;
+        }
         QString typed = action.section(u' ', 1);
         if (typed == u"shown")
             typed = state->get(F::fxlabWord);
@@ -139,6 +191,11 @@ private Q_SLOTS:
     void sequences_data();
     void sequences();
     void startTestRequests();
+    void giveUpStoredAtOnce();
+    void answerToADeletedProblem_data();
+    void answerToADeletedProblem();
+    void exitPastDeletedProblems_data();
+    void exitPastDeletedProblems();
     void startTestKeepsReviewSpeech();
     void repeatAsksAgain();
     void answerRequests_data();
@@ -194,31 +251,33 @@ void TestTestRun::sequences_data()
         << kThreeProblems
         << QStringList{
                u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
-               u"giveup 56 | 1/0/1/100 | 7  X  8  =   | "_s + fresh + u" | " + kGiveUpSpeech,
+               u"giveup 56 | 1/0/1/100 | 7  X  8  =   | No,-,- -,-,- -,-,- | "_s + kGiveUpSpeech,
                u"tell 56 | 1/0/1/100 | 9  +  3  =   | No,-,- -,-,- -,-,- |  What is 9 plus 3"_s};
     QTest::newRow("give up with another answer")
         << kThreeProblems
         << QStringList{u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
-                       u"giveup 5 | 0/1/1/0 | 7  X  8  =   | "_s + fresh + u" | " + kGiveUpSpeech,
+                       u"giveup 5 | 0/1/1/0 | 7  X  8  =   | No,-,- -,-,- -,-,- | "_s +
+                           kGiveUpSpeech,
                        u"tell 56 | 0/1/1/0 | 9  +  3  =   | No,-,- -,-,- -,-,- | *"_s};
     QTest::newRow("give up twice")
         << kThreeProblems
         << QStringList{u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
-                       u"giveup | 0/1/1/0 | 7  X  8  =   | "_s + fresh + u" | " + kGiveUpSpeech,
-                       u"giveup 56 | 0/1/1/0 | 7  X  8  =   | "_s + fresh + u" | " + kGiveUpSpeech,
+                       u"giveup | 0/1/1/0 | 7  X  8  =   | No,-,- -,-,- -,-,- | "_s + kGiveUpSpeech,
+                       u"giveup 56 | 0/1/1/0 | 7  X  8  =   | No,-,- -,-,- -,-,- | "_s +
+                           kGiveUpSpeech,
                        u"tell 56 | 0/1/1/0 | 9  +  3  =   | No,-,- -,-,- -,-,- | *"_s};
     QTest::newRow("the answer shown after giving up")
         << kThreeProblems
         << QStringList{
                u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
-               u"giveup | 0/1/1/0 | 7  X  8  =   | "_s + fresh + u" | *",
+               u"giveup | 0/1/1/0 | 7  X  8  =   | No,-,- -,-,- -,-,- | *"_s,
                u"tell shown | 0/1/1/0 | 9  +  3  =   | No,-,- -,-,- -,-,- |  What is 9 plus 3"_s,
                u"tell 12 | 1/1/2/50 | 10  -  4  =   | No,-,- Yes,Yes,- -,-,- | *"_s};
     QTest::newRow("a wrong try after giving up counts nothing")
         << kThreeProblems
         << QStringList{
                u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
-               u"giveup | 0/1/1/0 | 7  X  8  =   | "_s + fresh + u" | *",
+               u"giveup | 0/1/1/0 | 7  X  8  =   | No,-,- -,-,- -,-,- | *"_s,
                u"tell 55 | 0/1/1/0 | 7  X  8  =   | No,No,No -,-,- -,-,- |  What is 7 times 8"_s,
                u"tell 56 | 0/1/1/0 | 9  +  3  =   | No,No,No -,-,- -,-,- | *"_s};
     QTest::newRow("Start Test mid-test")
@@ -233,7 +292,7 @@ void TestTestRun::sequences_data()
         << QStringList{
                u"start | 0/0/0/0 | 9  +  7  =   | -,-,- -,-,- | *"_s,
                u"tell 16 | 1/0/1/100 | 1  +  6  =   | Yes,Yes,- -,-,- |  What is 1 plus 6"_s,
-               u"giveup | 1/1/2/50 | 1  +  6  =   | Yes,Yes,- -,-,- | "_s + kGiveUpSpeech,
+               u"giveup | 1/1/2/50 | 1  +  6  =   | Yes,Yes,- No,-,- | "_s + kGiveUpSpeech,
                u"start | 0/0/0/0 | 9  +  7  =   | Yes,Yes,- No,-,- |  What is 9 plus 7"_s,
                u"tell 16 | 1/0/1/100 | 1  +  6  =   | Yes,Yes,- No,-,- |  What is 1 plus 6"_s};
     QTest::newRow("a set with an unknown code")
@@ -281,6 +340,35 @@ void TestTestRun::sequences_data()
                        "answered 0 problems correctly, and 1 incorrectly out of the 1 problems "
                        "asked. Your score for this test is 0. Press Start Test to run this test "
                        "again. "_s};
+    // Problems deleted while the set is running are never asked.
+    QTest::newRow("a problem deleted mid-test is passed")
+        << kThreeProblems
+        << QStringList{
+               u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
+               u"delete 2 | 0/0/0/0 | 7  X  8  =   | -,-,- -,-,- | *"_s,
+               u"tell 56 | 1/0/1/100 | 10  -  4  =   | Yes,Yes,- -,-,- |  What is 10 minus 4"_s,
+               u"tell 6 | 2/0/2/100 | This Test Is Completed | Yes,Yes,- Yes,Yes,- | *"_s};
+    QTest::newRow("every problem left deleted ends the test")
+        << kThreeProblems
+        << QStringList{
+               u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
+               u"delete 2 3 | 0/0/0/0 | 7  X  8  =   | -,-,- | *"_s,
+               u"tell 56 | 1/0/1/100 | This Test Is Completed | Yes,Yes,- | This test is "
+               "completed  Sam You did very well. I am very pround of you. You answered 1 math "
+               "problems correctly, and 0 incorrectly out of the 1 problems asked. Your score for "
+               "this test is 100. Press Start Test to run this test again. "_s};
+    QTest::newRow("deleted before Start Test")
+        << kThreeProblems
+        << QStringList{u"delete 1 | /// |  | -,-,- -,-,- | *"_s,
+                       u"start | 0/0/0/0 | 9  +  3  =   | -,-,- -,-,- |  What is 9 plus 3"_s,
+                       u"giveup | 0/1/1/0 | 9  +  3  =   | No,-,- -,-,- | *"_s,
+                       u"delete 2 | 0/1/1/0 | 9  +  3  =   | No,-,- | *"_s,
+                       u"tell 12 | 0/1/1/0 | This Test Is Completed | No,-,- | *"_s};
+    QTest::newRow("a set deleted whole before Start Test")
+        << kThreeProblems
+        << QStringList{u"delete 1 2 3 | /// |  |  | *"_s,
+                       u"start | 0/0/0/0 | This Test Is Completed |  | There are no math "
+                       "problems in this test. Choose a library by clicking the library cloud."_s};
 }
 
 void TestTestRun::sequences()
@@ -305,6 +393,138 @@ void TestTestRun::sequences()
                      qPrintable(u"%1: said '%2'"_s.arg(expected.at(0), f.trace->lastSpoken())));
     }
     QVERIFY(f.storeFailures.isEmpty());
+}
+
+// A give-up reaches the file at once with its attempt, as a wrong answer does: what a program
+// killed before the next answer leaves is the problem up for review and the give-up in the
+// history, whatever the problem read before.
+void TestTestRun::giveUpStoredAtOnce()
+{
+    Fixture f;
+    SET_UP(f, kThreeProblems);
+    QVERIFY(f.db->exec(u"UPDATE Table2 SET snoop = 'Yes', elephant = 'Yes'"_s));
+    f.act(u"start"_s);
+    f.act(u"giveup 5"_s);
+    QCOMPARE(f.counters(), u"0/1/1/0"_s);
+    QCOMPARE(f.stored(), u"No,Yes,- Yes,Yes,- Yes,Yes,-"_s);
+    QCOMPARE(test::storedValue(f.app.dbPath(),
+                               u"SELECT group_concat(num1 || ' ' || answer || ' ' || right || ' ' "
+                               "|| gave_up) FROM Attempts"_s),
+             u"7 5 0 1"_s);
+    QVERIFY(f.storeFailures.isEmpty());
+}
+
+void TestTestRun::answerToADeletedProblem_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("counters");
+    QTest::newRow("wrong") << QStringList{u"tell 5"_s} << u"0/1/1/0"_s;
+    QTest::newRow("right") << QStringList{u"tell 56"_s} << u"1/0/1/100"_s;
+    QTest::newRow("given up, then told")
+        << QStringList{u"giveup"_s, u"tell shown"_s} << u"0/1/1/0"_s;
+}
+
+// The problem on the screen is deleted by another program before the learner answers: the
+// answer's loss is said once, and the run goes on to the next problem instead of asking the
+// deleted one again.
+void TestTestRun::answerToADeletedProblem()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QString, counters);
+    Fixture f;
+    SET_UP(f, kThreeProblems);
+    f.act(u"start"_s);
+    f.act(u"delete 1"_s);
+    for (const QString &action : actions)
+        f.act(action);
+    QCOMPARE(f.counters(), counters);
+    QCOMPARE(f.state->get(F::pod1), u"9  +  3  =  "_s);
+    QCOMPARE(f.trace->lastSpoken(), u" What is 9 plus 3"_s);
+    QCOMPARE(f.stored(), u"-,-,- -,-,-"_s);
+    QCOMPARE(f.storeFailures.size(), 1);
+    QVERIFY2(f.storeFailures.first().contains(u"problem was removed"_s),
+             qPrintable(f.storeFailures.first()));
+    f.act(u"tell 12"_s);
+    QCOMPARE(f.state->get(F::pod1), u"10  -  4  =  "_s);
+    QCOMPARE(f.storeFailures.size(), 1);
+}
+
+void TestTestRun::exitPastDeletedProblems_data()
+{
+    QTest::addColumn<bool>("wholeTable"); // else the start-up set, read by key as asked
+    QTest::addColumn<bool>("editor");     // else another copy of the program
+    QTest::newRow("the editor, the whole table") << true << true;
+    QTest::newRow("the editor, the start-up set") << false << true;
+    QTest::newRow("another program, the whole table") << true << false;
+    QTest::newRow("another program, the start-up set") << false << false;
+}
+
+// Half of a 2,000-problem set is deleted mid-test, by the editor or by another copy of the
+// program: the test asks only problems that are still there, and Exit passes the deleted ones
+// without a word and without looking for them (one statement a problem), marking every problem
+// left "Unanswered".
+void TestTestRun::exitPastDeletedProblems()
+{
+    QFETCH(bool, wholeTable);
+    QFETCH(bool, editor);
+    constexpr int kProblems = 2000;
+    QStringList problems;
+    for (int i = 0; i < kProblems; ++i)
+        problems << u"add %1 1 %2"_s.arg(i).arg(i + 1);
+    Fixture f;
+    SET_UP(f, problems.join(u';'));
+    if (!wholeTable)
+        QVERIFY(f.data2->requery(Query::startupSet()));
+    test::ScriptedDialogs dialogs;
+    MainCommands commands(*f.state, dialogs, f.sound, f.clock, f.random, u"pop.wav"_s);
+    commands.setCharacter(f.trace->handle);
+    QObject::connect(&commands, &MainCommands::storeFailed, &commands,
+                     [&f](const QString &message) { f.storeFailures << message; });
+
+    f.run->startTest();
+    f.answerRight();
+    const QString even = u"CAST(num1 AS INTEGER) % 2 = 0"_s;
+    if (editor) {
+        DataSource deletion(*f.db);
+        QVERIFY(deletion.requery(Query::libraryProblems(u"Fixture"_s)));
+        while (!deletion.atEnd()) {
+            QVERIFY(deletion.value(u"num1"_s).toInt() % 2 == 0 ? deletion.deleteCurrent()
+                                                               : deletion.moveNext());
+        }
+    } else {
+        QVERIFY(f.deleteElsewhere(even, kProblems / 2));
+    }
+    for (int asked = 0; asked < 20; ++asked) {
+        QVERIFY(f.data2->currentRowExists() || asked == 0);
+        f.answerRight();
+        QVERIFY(f.data2->currentRowExists());
+        QCOMPARE(f.state->Num1.text().toInt() % 2, 1);
+    }
+
+    int statements = 0;
+    int selects = 0;
+    auto counting = [](unsigned, void *context, void *, void *sql) {
+        auto *counts = static_cast<std::pair<int *, int *> *>(context);
+        const char *text = static_cast<const char *>(sql);
+        if (qstrncmp(text, "--", 2) == 0) // a trigger's own statements
+            return 0;
+        ++*counts->first;
+        if (qstrnicmp(text, "SELECT", 6) == 0)
+            ++*counts->second;
+        return 0;
+    };
+    std::pair<int *, int *> counts{&statements, &selects};
+    sqlite3_trace_v2(f.db->handle(), SQLITE_TRACE_STMT, counting, &counts);
+    commands.exitProgram();
+    sqlite3_trace_v2(f.db->handle(), 0, nullptr, nullptr);
+
+    QVERIFY2(f.storeFailures.isEmpty(), qPrintable(f.storeFailures.join(u'\n')));
+    QVERIFY(dialogs.asked.isEmpty());
+    QCOMPARE(f.count(u"elephant = 'Unanswered'"_s), kProblems / 2);
+    QCOMPARE(f.count(u"1"_s), kProblems / 2);
+    // One update a problem of the set, deleted or not, and the profile; nothing looked up.
+    QVERIFY2(statements <= kProblems + 10, qPrintable(QString::number(statements)));
+    QVERIFY2(selects <= 2, qPrintable(QString::number(selects)));
 }
 
 void TestTestRun::startTestRequests()
