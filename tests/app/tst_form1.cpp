@@ -232,7 +232,8 @@ void TestForm1::rename()
     QCOMPARE(f.form->state().txtName.text(), name);
     QCOMPARE(f.sound.count(), 0); // the menu command has no pop
     QCOMPARE(f.name(), u"Sam"_s); // stored when the profile row is next stored
-    f.form->close();
+    f.form->close();              // which closing the window does, by Exit
+    QApplication::restoreOverrideCursor();
     QCOMPARE(f.name(), name);
 }
 
@@ -610,6 +611,7 @@ void TestForm1::helpAndAbout()
     f.form->mnuContents->trigger();
     QCOMPARE(f.form->help().viewer(), viewer); // one help window
     f.form->close();                           // unload closes it
+    QApplication::restoreOverrideCursor();
     QVERIFY(!f.form->help().viewer());
 
     Fixture g;
