@@ -14,6 +14,8 @@ namespace nivra {
 // and the release of such a second click; a double-click within one window passes untouched.
 class ClickGuard : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit ClickGuard(QObject *parent = nullptr);
 
