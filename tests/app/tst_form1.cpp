@@ -8,6 +8,7 @@
 #include "form1widgets.h"
 #include "frmabout.h"
 #include "frmprint.h"
+#include "frmselctlibrary.h"
 #include "helpviewer.h"
 #include "qtdialogs.h"
 #include "random.h"
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void exitPastADeletedProblem();
     void exitEnds_data();
     void exitEnds();
+    void closingLeavesByExit_data();
+    void closingLeavesByExit();
     void ownBoxesAreNotActivation_data();
     void ownBoxesAreNotActivation();
     void unknownCharacterLoadsNothing();
@@ -444,6 +447,73 @@ void TestForm1::exitEnds()
         QVERIFY(ends.isEmpty());
         f.form->Timer2.start(1);
     }
+    QTRY_COMPARE(ends.size(), 1);
+}
+
+// Closing the main window (its frame, Alt+F4) leaves by Exit whatever else is open: the other
+// windows go, even those with no way out but their own command, the set reads "Unanswered",
+// the character says goodbye from the main window, and the end timer ends the program.
+void TestForm1::closingLeavesByExit_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::newRow("nothing else") << "";
+    QTest::newRow("the library window mid-tour") << "library";
+    QTest::newRow("the editor") << "editor";
+    QTest::newRow("the Big Test") << "bigTest";
+    QTest::newRow("the story window") << "speaks";
+}
+
+void TestForm1::closingLeavesByExit()
+{
+    QFETCH(QString, open);
+    Fixture f;
+    f.open();
+    Form1 &form = *f.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (open == u"library"_s) {
+        form.showLibrarySelection();
+        QMetaObject::invokeMethod(form.librarySelection()->cmdNivra, "click");
+        QVERIFY(form.librarySelection()->logic().touring());
+    } else if (open == u"editor"_s) {
+        form.showLibraryEditor();
+    } else if (open == u"bigTest"_s) {
+        form.showBigTest();
+    } else if (open == u"speaks"_s) {
+        form.showStoryWindow();
+    }
+    const auto otherWindows = [&] {
+        QStringList shown;
+        for (QWidget *w : form.findChildren<QWidget *>()) {
+            if (w->isWindow() && w->isVisible())
+                shown << w->objectName();
+        }
+        return shown;
+    };
+    QCOMPARE(otherWindows().isEmpty(), open.isEmpty());
+    QSignalSpy ends(&form.commands(), &MainCommands::endProgram);
+    f.requests();
+
+    QVERIFY(!form.close());
+    QApplication::restoreOverrideCursor();
+    QVERIFY(form.isVisible());
+    QCOMPARE(otherWindows(), QStringList{});
+    QCOMPARE(form.state().get(F::txtBye), u"Bye"_s);
+    QVERIFY(form.Timer2.isActive());
+    QCOMPARE(form.Timer2.interval(), MainCommands::kEndDelayMs);
+    QCOMPARE(test::storedValue(f.app.dbPath(),
+                               u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
+             u"663"_s);
+    QCoreApplication::processEvents(); // whatever the closed windows still had to say
+    const QStringList said = f.requests();
+    QVERIFY2(said.contains(u"play Wave"_s), qPrintable(said.join(u" | "_s)));
+    QCOMPARE(said.last(), u"play Hide"_s);
+
+    // Closed again meanwhile, it says goodbye no second time; the end comes with the timer.
+    QVERIFY(!form.close());
+    QVERIFY(!f.requests().contains(u"play Wave"_s));
+    QVERIFY(ends.isEmpty());
+    form.Timer2.start(1);
     QTRY_COMPARE(ends.size(), 1);
 }
 
