@@ -7,8 +7,11 @@
 #include "form1fixture.h"
 #include "form1widgets.h"
 #include "frmabout.h"
+#include "frmedit.h"
 #include "frmprint.h"
 #include "frmselctlibrary.h"
+#include "frmspeaks.h"
+#include "frmtest.h"
 #include "helpviewer.h"
 #include "qtdialogs.h"
 #include "random.h"
@@ -64,6 +67,8 @@ private Q_SLOTS:
     void exitEnds();
     void closingLeavesByExit_data();
     void closingLeavesByExit();
+    void exitMnemonicOfTheWindowOnTop_data();
+    void exitMnemonicOfTheWindowOnTop();
     void ownBoxesAreNotActivation_data();
     void ownBoxesAreNotActivation();
     void unknownCharacterLoadsNothing();
@@ -515,6 +520,42 @@ void TestForm1::closingLeavesByExit()
     QVERIFY(ends.isEmpty());
     form.Timer2.start(1);
     QTRY_COMPARE(ends.size(), 1);
+}
+
+// Alt+X in a window over the main one is that window's own "E&xit", never the main window's.
+void TestForm1::exitMnemonicOfTheWindowOnTop_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::newRow("the story window") << "speaks";
+    QTest::newRow("the editor") << "editor";
+    QTest::newRow("the Big Test") << "bigTest";
+}
+
+void TestForm1::exitMnemonicOfTheWindowOnTop()
+{
+    QFETCH(QString, open);
+    Fixture f;
+    f.open();
+    Form1 &form = *f.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QPointer<QWidget> window;
+    if (open == u"speaks"_s) {
+        form.showStoryWindow();
+        window = form.storyWindow();
+    } else if (open == u"editor"_s) {
+        form.showLibraryEditor();
+        window = form.libraryEditor();
+    } else {
+        form.showBigTest();
+        window = form.bigTest();
+    }
+    QVERIFY(window);
+    QTRY_COMPARE(QApplication::activeWindow(), window.data());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_X, Qt::AltModifier);
+    QTRY_VERIFY(!window || !window->isVisible());
+    QCOMPARE(form.state().get(F::txtBye), u"txtBye"_s);
+    QVERIFY(!form.Timer2.isActive());
 }
 
 // Under a window manager every box of the window re-activates it when it closes; only coming
