@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "clickguard.h"
 #include "clock.h"
 #include "database.h"
 #include "dialogs.h"
@@ -105,6 +106,8 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
         currentPrinterPageSize(), this);
 
     m_returns = new ReturnWatch(this);
+    // A double-click whose first click closes the window over this one does not click here.
+    ClickGuard::installOnApplication();
     buildControls();
     buildMenus();
 
@@ -766,9 +769,11 @@ void Form1::reportStoreFailure(const QString &message)
 bool Form1::event(QEvent *event)
 {
     // Closing one of the window's own boxes is not coming back to it, nor is the platform
-    // passing activation here while the story window still covers this one.
+    // passing activation here while the story window still covers this one, nor the windows
+    // going as the program ends, while the character says goodbye.
     if (event->type() == QEvent::WindowActivate && m_returns->takeReturn() &&
-        !(m_speaks && m_speaks->isVisible()))
+        !(m_speaks && m_speaks->isVisible()) &&
+        m_state->get(TutorState::txtBye) != QLatin1String("Bye"))
         m_commands->activate();
     return QMainWindow::event(event);
 }
@@ -798,14 +803,25 @@ void Form1::moveEvent(QMoveEvent *event)
 
 void Form1::closeEvent(QCloseEvent *event)
 {
-    // Unload: the help viewer closes and what the rows still hold pending is stored.
+    // Closing the main window (its frame, Alt+F4, the window manager) leaves the program by
+    // Exit, whatever else is open: the help viewer and the other windows go (a window with no
+    // way out but its own command is hidden), the set and the profile are stored, and the
+    // character says goodbye from this window until the end timer ends the program. Closed
+    // outright, the main window would be gone while a window that refuses to close kept the
+    // program running.
+    event->ignore();
     m_help.CloseHelp();
-    for (DataSource *ds : {m_data1, m_data2}) {
-        if (!ds->close())
-            reportStoreFailure(ds->lastError());
+    QList<QPointer<QWidget>> others;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->isWindow() && w->isVisible())
+            others.append(w);
     }
-    event->accept();
-    QCoreApplication::quit();
+    for (const QPointer<QWidget> &w : std::as_const(others)) {
+        if (w && !w->close() && w)
+            w->hide();
+    }
+    if (m_state->get(TutorState::txtBye) != QLatin1String("Bye"))
+        exitProgram();
 }
 
 } // namespace nivra

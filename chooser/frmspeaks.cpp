@@ -70,7 +70,8 @@ constexpr Decoration kDecorations[14] = {
 
 frmSpeaks::frmSpeaks(TutorState &state, CharacterService &characters,
                      StoryReader::PreviewProvider preview, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), m_characters(characters)
+    // Dialog-type, not a tool window: its mnemonics (E&xit) are its own, not the main window's.
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), m_characters(characters)
 {
     setObjectName(QStringLiteral("frmSpeaks"));
     setWindowTitle(QStringLiteral("Nivra Speaks"));

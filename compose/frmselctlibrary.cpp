@@ -151,7 +151,11 @@ QString stripMnemonic(QString caption)
 } // namespace
 
 frmSelctLibrary::frmSelctLibrary(const SelectLibraryServices &services, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), m_services(services)
+    // A dialog-type window: above the main window and out of the task bar as a tool window
+    // would be, but its own mnemonics are its own (keys in a tool window go to the shortcuts
+    // of the window beneath), and a window manager hands the focus back to it when one of its
+    // boxes closes.
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), m_services(services)
 {
     setObjectName(QStringLiteral("frmSelctLibrary"));
     setWindowTitle(QStringLiteral("Select Library"));
@@ -332,6 +336,15 @@ void frmSelctLibrary::mapCharacters(QPointF origin, qreal scale)
         obstacles.append(QRectF(origin + QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale)
                              .toAlignedRect());
     service.setBalloonObstacles(obstacles);
+}
+
+void frmSelctLibrary::hideEvent(QHideEvent *event)
+{
+    // Leaving the window ends its tour: the character does not go on about this window over
+    // the main one.
+    if (m_logic->touring())
+        m_logic->cmdStop();
+    QWidget::hideEvent(event);
 }
 
 void frmSelctLibrary::closeEvent(QCloseEvent *event)

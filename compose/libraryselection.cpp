@@ -419,7 +419,10 @@ void LibrarySelection::bookmark(int n)
         chooseNumber(5);
         break;
     case 3:
-        cmdTimes();
+        // A size box the learner opened may stand open meanwhile: the tour's box never goes over
+        // it, nor does a test composed from it close the window beneath the learner's box.
+        if (!m_dialogs.boxOpen())
+            cmdTimes();
         break;
     default:
         break;

@@ -12,9 +12,24 @@ namespace nivra {
 class Dialogs
 {
 public:
-    enum class Buttons { Ok, YesNo };
-    enum class Icon { None, Information, Warning, Critical };
-    enum class Answer { Ok, Yes, No };
+    enum class Buttons
+    {
+        Ok,
+        YesNo
+    };
+    enum class Icon
+    {
+        None,
+        Information,
+        Warning,
+        Critical
+    };
+    enum class Answer
+    {
+        Ok,
+        Yes,
+        No
+    };
 
     virtual ~Dialogs() = default;
 
@@ -25,10 +40,30 @@ public:
     // filter uses the "Label (*.ext)|*.ext|..." pairs of the file dialogs' filter strings.
     virtual QString openFileName(QWidget *parent, const QString &filter) = 0;
     // confirmOverwrite: ask before replacing an existing file.
-    virtual QString saveFileName(QWidget *parent, const QString &filter,
-                                 bool confirmOverwrite) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &filter, bool confirmOverwrite) = 0;
     // Lets the person choose the printer (or a file) and sets it up; false when cancelled.
     virtual bool choosePrinter(QWidget *parent, QPrinter &printer) = 0;
+
+    // True while a box stands open and waits for the person. What happens on its own meanwhile
+    // (a bookmark of a tour) must not open a box over it, nor close the window beneath it.
+    bool boxOpen() const { return m_openBoxes > 0; }
+
+protected:
+    // Held by an implementation for as long as one of its boxes stands open.
+    class OpenBox
+    {
+    public:
+        explicit OpenBox(Dialogs &dialogs) : m_dialogs(dialogs) { ++m_dialogs.m_openBoxes; }
+        ~OpenBox() { --m_dialogs.m_openBoxes; }
+        OpenBox(const OpenBox &) = delete;
+        OpenBox &operator=(const OpenBox &) = delete;
+
+    private:
+        Dialogs &m_dialogs;
+    };
+
+private:
+    int m_openBoxes = 0;
 };
 
 } // namespace nivra

@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <utility>
 
 namespace nivra {
 
@@ -60,52 +63,90 @@ void styleBox(QDialog &dialog)
     dialog.setStyleSheet(boxStyle());
 }
 
+// A box made as a child of the window that asks. Should that window go while the box is
+// open, the box goes with it and is not deleted a second time here.
+template <typename Box> class OwnedBox
+{
+public:
+    template <typename... Args>
+    explicit OwnedBox(Args &&...args) : m_box(new Box(std::forward<Args>(args)...))
+    {
+    }
+    ~OwnedBox() { delete m_box.data(); }
+    OwnedBox(const OwnedBox &) = delete;
+    OwnedBox &operator=(const OwnedBox &) = delete;
+
+    Box *get() const { return m_box.data(); }
+    Box *operator->() const { return get(); }
+    Box &operator*() const { return *get(); }
+
+    // Shows the box until it is answered; its result, or Rejected when it went meanwhile.
+    // Closed, it hands the keyboard back to the window that opened it: a window manager left
+    // to itself gives it to whichever window of the program it likes, often the main window
+    // beneath, where the next key would act.
+    int exec(QWidget *parent)
+    {
+        const QPointer<QWidget> opener = parent ? parent->window() : nullptr;
+        const int result = m_box->exec();
+        if (!m_box)
+            return QDialog::Rejected;
+        if (opener && opener->isVisible())
+            opener->activateWindow();
+        return result;
+    }
+
+private:
+    QPointer<Box> m_box;
+};
+
 } // namespace
 
 QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
                             const QString &initial)
 {
-    QInputDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("inputBox"));
-    dialog.setWindowTitle(title);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(initial);
-    styleBox(dialog);
-    if (auto *label = dialog.findChild<QLabel *>())
+    const OpenBox open(*this);
+    OwnedBox<QInputDialog> dialog(parent);
+    dialog->setObjectName(QStringLiteral("inputBox"));
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(initial);
+    styleBox(*dialog);
+    if (auto *label = dialog->findChild<QLabel *>())
         label->setAccessibleName(prompt);
-    if (auto *edit = dialog.findChild<QLineEdit *>())
+    if (auto *edit = dialog->findChild<QLineEdit *>())
         edit->setAccessibleName(prompt);
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    return dialog.exec(parent) == QDialog::Accepted ? dialog->textValue() : QString();
 }
 
 Dialogs::Answer QtDialogs::messageBox(QWidget *parent, const QString &text, const QString &title,
                                       Buttons buttons, Icon icon)
 {
-    QMessageBox box(parent);
-    box.setObjectName(QStringLiteral("messageBox"));
-    box.setWindowTitle(title);
-    box.setText(text);
-    styleBox(box);
+    const OpenBox open(*this);
+    OwnedBox<QMessageBox> box(parent);
+    box->setObjectName(QStringLiteral("messageBox"));
+    box->setWindowTitle(title);
+    box->setText(text);
+    styleBox(*box);
     switch (icon) {
     case Icon::None:
         break;
     case Icon::Information:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
     case Icon::Warning:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
     case Icon::Critical:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
     }
     if (buttons == Buttons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        return box.exec(parent) == QMessageBox::Yes ? Answer::Yes : Answer::No;
     }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    box->setStandardButtons(QMessageBox::Ok);
+    box.exec(parent);
     return Answer::Ok;
 }
 
@@ -127,22 +168,23 @@ QString chooseFile(QWidget *parent, const QString &filter, QFileDialog::AcceptMo
                    QFileDialog::Options options)
 {
     // Qt's own widget dialog, as everywhere in the program: the same look on every desktop.
-    QFileDialog dialog(parent, QString(), QString(), QtDialogs::toQtFilter(filter));
-    dialog.setObjectName(QStringLiteral("fileDialog"));
-    dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
-    keepOnTop(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    OwnedBox<QFileDialog> dialog(parent, QString(), QString(), QtDialogs::toQtFilter(filter));
+    dialog->setObjectName(QStringLiteral("fileDialog"));
+    dialog->setOptions(options | QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    keepOnTop(dialog.get());
+    if (dialog.exec(parent) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 } // namespace
 
 QString QtDialogs::openFileName(QWidget *parent, const QString &filter)
 {
+    const OpenBox open(*this);
     return chooseFile(parent, filter, QFileDialog::AcceptOpen, {});
 }
 
@@ -151,15 +193,17 @@ QString QtDialogs::saveFileName(QWidget *parent, const QString &filter, bool con
     QFileDialog::Options options;
     if (!confirmOverwrite)
         options |= QFileDialog::DontConfirmOverwrite;
+    const OpenBox open(*this);
     return chooseFile(parent, filter, QFileDialog::AcceptSave, options);
 }
 
 bool QtDialogs::choosePrinter(QWidget *parent, QPrinter &printer)
 {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("printDialog"));
-    keepOnTop(&dialog);
-    return dialog.exec() == QDialog::Accepted;
+    const OpenBox open(*this);
+    OwnedBox<QPrintDialog> dialog(&printer, parent);
+    dialog->setObjectName(QStringLiteral("printDialog"));
+    keepOnTop(dialog.get());
+    return dialog.exec(parent) == QDialog::Accepted;
 }
 
 } // namespace nivra

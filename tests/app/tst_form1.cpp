@@ -7,7 +7,11 @@
 #include "form1fixture.h"
 #include "form1widgets.h"
 #include "frmabout.h"
+#include "frmedit.h"
 #include "frmprint.h"
+#include "frmselctlibrary.h"
+#include "frmspeaks.h"
+#include "frmtest.h"
 #include "helpviewer.h"
 #include "qtdialogs.h"
 #include "random.h"
@@ -61,6 +65,10 @@ private Q_SLOTS:
     void exitPastADeletedProblem();
     void exitEnds_data();
     void exitEnds();
+    void closingLeavesByExit_data();
+    void closingLeavesByExit();
+    void exitMnemonicOfTheWindowOnTop_data();
+    void exitMnemonicOfTheWindowOnTop();
     void ownBoxesAreNotActivation_data();
     void ownBoxesAreNotActivation();
     void unknownCharacterLoadsNothing();
@@ -232,7 +240,8 @@ void TestForm1::rename()
     QCOMPARE(f.form->state().txtName.text(), name);
     QCOMPARE(f.sound.count(), 0); // the menu command has no pop
     QCOMPARE(f.name(), name);     // stored at once: a program killed before Exit keeps it
-    f.form->close();
+    f.form->close();              // leaves by Exit, which stores the profile again
+    QApplication::restoreOverrideCursor();
     QCOMPARE(f.name(), name);
 }
 
@@ -445,6 +454,109 @@ void TestForm1::exitEnds()
     QTRY_COMPARE(ends.size(), 1);
 }
 
+// Closing the main window (its frame, Alt+F4) leaves by Exit whatever else is open: the other
+// windows go, even those with no way out but their own command, the set reads "Unanswered",
+// the character says goodbye from the main window, and the end timer ends the program.
+void TestForm1::closingLeavesByExit_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::newRow("nothing else") << "";
+    QTest::newRow("the library window mid-tour") << "library";
+    QTest::newRow("the editor") << "editor";
+    QTest::newRow("the Big Test") << "bigTest";
+    QTest::newRow("the story window") << "speaks";
+}
+
+void TestForm1::closingLeavesByExit()
+{
+    QFETCH(QString, open);
+    Fixture f;
+    f.open();
+    Form1 &form = *f.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (open == u"library"_s) {
+        form.showLibrarySelection();
+        QMetaObject::invokeMethod(form.librarySelection()->cmdNivra, "click");
+        QVERIFY(form.librarySelection()->logic().touring());
+    } else if (open == u"editor"_s) {
+        form.showLibraryEditor();
+    } else if (open == u"bigTest"_s) {
+        form.showBigTest();
+    } else if (open == u"speaks"_s) {
+        form.showStoryWindow();
+    }
+    const auto otherWindows = [&] {
+        QStringList shown;
+        for (QWidget *w : form.findChildren<QWidget *>()) {
+            if (w->isWindow() && w->isVisible())
+                shown << w->objectName();
+        }
+        return shown;
+    };
+    QCOMPARE(otherWindows().isEmpty(), open.isEmpty());
+    QSignalSpy ends(&form.commands(), &MainCommands::endProgram);
+    f.requests();
+
+    QVERIFY(!form.close());
+    QApplication::restoreOverrideCursor();
+    QVERIFY(form.isVisible());
+    QCOMPARE(otherWindows(), QStringList{});
+    QCOMPARE(form.state().get(F::txtBye), u"Bye"_s);
+    QVERIFY(form.Timer2.isActive());
+    QCOMPARE(form.Timer2.interval(), MainCommands::kEndDelayMs);
+    QCOMPARE(test::storedValue(f.app.dbPath(),
+                               u"SELECT count(*) FROM Table2 WHERE elephant = 'Unanswered'"_s),
+             u"663"_s);
+    QCoreApplication::processEvents(); // whatever the closed windows still had to say
+    const QStringList said = f.requests();
+    QVERIFY2(said.contains(u"play Wave"_s), qPrintable(said.join(u" | "_s)));
+    QCOMPARE(said.last(), u"play Hide"_s);
+
+    // Closed again meanwhile, it says goodbye no second time; the end comes with the timer.
+    QVERIFY(!form.close());
+    QVERIFY(!f.requests().contains(u"play Wave"_s));
+    QVERIFY(ends.isEmpty());
+    form.Timer2.start(1);
+    QTRY_COMPARE(ends.size(), 1);
+}
+
+// Alt+X in a window over the main one is that window's own "E&xit", never the main window's.
+void TestForm1::exitMnemonicOfTheWindowOnTop_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::newRow("the story window") << "speaks";
+    QTest::newRow("the editor") << "editor";
+    QTest::newRow("the Big Test") << "bigTest";
+}
+
+void TestForm1::exitMnemonicOfTheWindowOnTop()
+{
+    QFETCH(QString, open);
+    Fixture f;
+    f.open();
+    Form1 &form = *f.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QPointer<QWidget> window;
+    if (open == u"speaks"_s) {
+        form.showStoryWindow();
+        window = form.storyWindow();
+    } else if (open == u"editor"_s) {
+        form.showLibraryEditor();
+        window = form.libraryEditor();
+    } else {
+        form.showBigTest();
+        window = form.bigTest();
+    }
+    QVERIFY(window);
+    QTRY_COMPARE(QApplication::activeWindow(), window.data());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_X, Qt::AltModifier);
+    QTRY_VERIFY(!window || !window->isVisible());
+    QCOMPARE(form.state().get(F::txtBye), u"txtBye"_s);
+    QVERIFY(!form.Timer2.isActive());
+}
+
 // Under a window manager every box of the window re-activates it when it closes; only coming
 // back from another window is an activation.
 void TestForm1::ownBoxesAreNotActivation_data()
@@ -609,6 +721,7 @@ void TestForm1::helpAndAbout()
     f.form->mnuContents->trigger();
     QCOMPARE(f.form->help().viewer(), viewer); // one help window
     f.form->close();                           // unload closes it
+    QApplication::restoreOverrideCursor();
     QVERIFY(!f.form->help().viewer());
 
     Fixture g;

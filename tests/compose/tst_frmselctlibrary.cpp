@@ -1,6 +1,8 @@
 // The library selection window as a person meets it: every control at its place with its
 // name, the two option groups, the tour buttons, no way out but a composing command, and the
-// main window's menus and Library cloud opening one window however often they are used.
+// main window's menus and Library cloud opening one window however often they are used. Over
+// the main window: its keys, clicks and boxes stay its own, a tour's box never goes over the
+// learner's, and leaving ends the tour.
 #include "designsurface.h"
 #include "form1.h"
 #include "form1fixture.h"
@@ -8,12 +10,20 @@
 #include "frmselctlibrary.h"
 #include "tutorfixture.h"
 
+#include "qtdialogs.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
+#include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
+#include <QWindow>
 
 using namespace nivra;
 using namespace Qt::StringLiterals;
@@ -45,6 +55,74 @@ struct Window : test::TutorFixture
     }
 };
 
+// The main window on the screen and the library window opened over it from its menu.
+struct OverMain
+{
+    test::Form1Fixture f{9, u"UPDATE Table1 SET Name = 'Sam', Agent = 'genie'"_s};
+    QPointer<frmSelctLibrary> library;
+
+    bool open(Dialogs *boxes = nullptr)
+    {
+        if (!f.db)
+            return false;
+        f.open(boxes);
+        f.form->show();
+        if (!QTest::qWaitForWindowActive(f.form.get()))
+            return false;
+        f.form->mnuSelectLibrary->trigger();
+        library = f.form->librarySelection();
+        // Not qWaitForWindowActive: a window standing over another counts as active as soon as
+        // that one is.
+        return library &&
+               QTest::qWaitFor([this] { return QApplication::activeWindow() == library; });
+    }
+    QPushButton *button(const char *name) const
+    {
+        return library->findChild<QPushButton *>(QLatin1String(name));
+    }
+    bool exiting() const { return f.form->state().get(F::txtBye) == u"Bye"_s; }
+};
+
+// Every key press the window system hands to one of the program's windows, by window.
+class KeyLog : public QObject
+{
+public:
+    KeyLog() { qApp->installEventFilter(this); }
+    QStringList presses;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched->isWindowType() && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool modifier = key->key() == Qt::Key_Alt || key->key() == Qt::Key_Shift ||
+                                  key->key() == Qt::Key_Control || key->key() == Qt::Key_Meta;
+            if (!key->isAutoRepeat() && !modifier)
+                presses << QKeySequence(key->keyCombination()).toString() + u" in "_s +
+                               static_cast<QWindow *>(watched)->objectName();
+        }
+        return false;
+    }
+};
+
+// Keys typed on the X server, as a person types them; the window manager sees them first.
+bool typeOnServer(const QStringList &arguments)
+{
+    return QProcess::execute(u"xdotool"_s, arguments) == 0;
+}
+
+// One press and release on a window at a point of the screen, at a moment of the window
+// system's clock: two such within the double-click interval are a double-click wherever
+// they land.
+void clickAt(QWindow *window, QPoint local, QPoint global, int timestamp)
+{
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, timestamp + 30);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TestFrmSelctLibrary : public QObject
@@ -59,6 +137,12 @@ private Q_SLOTS:
     void tourButtons();
     void closesOnlyByAComposingCommand();
     void mainWindowOpensOneWindow();
+    void keysStayInTheWindow();
+    void doubleClickStaysInItsWindow();
+    void tourBoxWaitsForTheLearnersBox();
+    void leavingEndsTheTour();
+    void boxesHandTheFocusBack_data();
+    void boxesHandTheFocusBack();
 };
 
 void TestFrmSelctLibrary::controlsAtTheirPlaces_data()
@@ -254,6 +338,197 @@ void TestFrmSelctLibrary::mainWindowOpensOneWindow()
     QSignalSpy bigTest(&form.testSetCommands(), &TestSetCommands::openBigTest);
     form.mnuTest->trigger();
     QCOMPARE(bigTest.count(), 1);
+}
+
+// Alt with a letter and Enter act in the window that has the keys: its own mnemonics work, and
+// none of the main window's menus, buttons or answer box beneath.
+void TestFrmSelctLibrary::keysStayInTheWindow()
+{
+    OverMain w;
+    QVERIFY(w.open());
+    Form1 &main = *w.f.form;
+    QSignalSpy giveUp(main.cmdShow, &QPushButton::clicked);
+    QSignalSpy repeat(main.cmdRepeat, &QPushButton::clicked);
+    QSignalSpy tell(main.Command3, &QPushButton::clicked);
+    QSignalSpy leave(w.button("Command1"), &QPushButton::clicked);
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier) {
+        QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
+    };
+    w.f.requests();
+    for (Qt::Key key : {Qt::Key_F, Qt::Key_O, Qt::Key_H, Qt::Key_G, Qt::Key_A, Qt::Key_T}) {
+        press(key);
+        QVERIFY2(!QApplication::activePopupWidget(), qPrintable(QKeySequence(key).toString()));
+    }
+    press(Qt::Key_Return, Qt::NoModifier);
+
+    // A mnemonic clicks its button a moment after the key.
+    press(Qt::Key_L); // "&Leave" with no library chosen: the window stays
+    QTRY_COMPARE(leave.count(), 1);
+    QVERIFY(!QApplication::activePopupWidget());
+    press(Qt::Key_N);
+    QTRY_VERIFY(w.library->logic().touring());
+    press(Qt::Key_S);
+    QTRY_VERIFY(!w.library->logic().touring());
+    press(Qt::Key_C);
+    QTRY_COMPARE(w.f.dialogs.asked.size(), 1);
+    QCOMPARE(w.f.dialogs.asked.last().title, u"Nivra Math "_s);
+
+    press(Qt::Key_X); // "All Math Problems And E&xit", not the main window's Exit
+    QTRY_VERIFY(!w.library);
+    QCOMPARE(main.state().get(F::lblChapter), u"All Math Problems"_s);
+    QVERIFY(!w.exiting());
+    // Nothing beneath was clicked meanwhile, and no test started there.
+    QCOMPARE(giveUp.count() + repeat.count() + tell.count(), 0);
+    QVERIFY(main.pod1->text().isEmpty());
+    QVERIFY(!w.f.requests().contains(u"play Read"_s));
+}
+
+// The first click of a double-click on "Select All Problems In Library And Leave" composes the
+// test and closes the window; the second lands on the main window, where "I Give Up" is, and
+// is dropped. A double-click within one window still is one.
+void TestFrmSelctLibrary::doubleClickStaysInItsWindow()
+{
+    OverMain w;
+    QVERIFY(w.open());
+    Form1 &main = *w.f.form;
+    auto *list = w.library->findChild<QListWidget *>(u"List1"_s);
+    QWindow *libraryWindow = w.library->windowHandle();
+    const auto centre = [](QWidget *widget) { return widget->rect().center(); };
+    int t = QTest::lastMouseTimestamp += 10000;
+
+    w.f.requests();
+    const QRect item = list->visualItemRect(list->item(0));
+    const QPoint onItem = list->viewport()->mapTo(w.library.data(), item.center());
+    clickAt(libraryWindow, onItem, w.library->mapToGlobal(onItem), t);
+    clickAt(libraryWindow, onItem, w.library->mapToGlobal(onItem), t + 100);
+    QCOMPARE(w.f.requests(), (QStringList{u"stopAll"_s, u"speak You have selected Addition"_s}));
+
+    QSignalSpy giveUp(main.cmdShow, &QPushButton::clicked);
+    QPushButton *leave = w.button("Command1");
+    const QPoint at = leave->mapToGlobal(centre(leave));
+    t += 2000;
+    clickAt(libraryWindow, w.library->mapFromGlobal(at), at, t);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w.library);
+    QCOMPARE(main.state().get(F::lblChapter), u"Addition"_s);
+    // Beneath the spot of the screen stands "I Give Up".
+    clickAt(main.windowHandle(), main.cmdShow->mapTo(&main, centre(main.cmdShow)), at, t + 100);
+    QCOMPARE(giveUp.count(), 0);
+    QTest::lastMouseTimestamp = t + 10000;
+
+    // A click of its own later is a click again.
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      main.cmdShow->mapTo(&main, centre(main.cmdShow)));
+    QCOMPARE(giveUp.count(), 1);
+}
+
+// The tour's bookmark 3 would open its own size box; while the learner's box ("Choose Size Of
+// Test And Leave") stands open it does not, and the window is not closed beneath that box:
+// the learner's answer composes the test.
+void TestFrmSelctLibrary::tourBoxWaitsForTheLearnersBox()
+{
+    OverMain w;
+    QVERIFY(w.open());
+    // With no box open the bookmark opens the tour's box, as the tour says.
+    Q_EMIT w.library->Agent1->bookmark(3);
+    QCOMPARE(w.f.dialogs.asked.size(), 1);
+    QCOMPARE(w.f.dialogs.asked.at(0).title, u"Nivra Math "_s);
+
+    w.f.dialogs.asked.clear();
+    w.library->List1->setCurrentRow(2);
+    QTest::mouseClick(w.button("cmdNivra"), Qt::LeftButton);
+    QVERIFY(w.library->logic().touring());
+    w.f.dialogs.inputs = {u"4"_s, u"6"_s};
+    w.f.dialogs.whileOpen = [&] {
+        if (w.f.dialogs.asked.size() > 1)
+            return;
+        QVERIFY(w.f.dialogs.boxOpen());
+        Q_EMIT w.library->Agent1->bookmark(3);
+        // What a real box's event loop would do meanwhile.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.library);
+    };
+    QTest::mouseClick(w.button("cmdChoose"), Qt::LeftButton);
+    QCOMPARE(w.f.dialogs.asked.size(), 1);
+    QCOMPARE(w.f.dialogs.asked.at(0).text,
+             u"Enter Number Of Problems You Would Like Included From This Library."_s);
+    QVERIFY(!w.f.dialogs.boxOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w.library);
+    QCOMPARE(w.f.form->state().get(F::lblChapter), u"Multiplication"_s);
+    QCOMPARE(w.f.form->Data2().rowCount(), 4);
+}
+
+// Leaving mid-tour stops it: the character does not go on about this window over the main one.
+void TestFrmSelctLibrary::leavingEndsTheTour()
+{
+    OverMain w;
+    QVERIFY(w.open());
+    QTest::mouseClick(w.button("cmdNivra"), Qt::LeftButton);
+    QVERIFY(w.f.requests().contains(u"speak Sam Let me tell you about this library window.  "_s));
+    QTest::mouseClick(w.button("cmdAll"), Qt::LeftButton);
+    QCOMPARE(w.f.requests(), QStringList{u"stopAll"_s});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w.library);
+}
+
+// With a window manager: after each size box closes (Cancel, empty, refused) the keys are the
+// library window's. Enter, Alt+G and Alt+F4 do nothing to the main window beneath, and Alt+X is
+// the window's own "All Math Problems And E&xit".
+void TestFrmSelctLibrary::boxesHandTheFocusBack_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("typed");
+    QTest::newRow("cancelled") << "cmdChoose" << QStringList{u"Escape"_s};
+    QTest::newRow("empty") << "Command2" << QStringList{u"Return"_s};
+    QTest::newRow("refused") << "cmdTimes" << QStringList{u"t"_s, u"e"_s, u"n"_s, u"Return"_s};
+}
+
+void TestFrmSelctLibrary::boxesHandTheFocusBack()
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        QSKIP("needs a window manager: runs as tst_frmselctlibrary_wm, under Xvfb and openbox");
+    if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        QSKIP("needs xdotool to type on the X server (tools/install-deps.sh installs it)");
+    QFETCH(QString, command);
+    QFETCH(QStringList, typed);
+    QtDialogs boxes;
+    OverMain w;
+    QVERIFY(w.open(&boxes));
+    w.library->List1->setCurrentRow(0);
+    QSignalSpy giveUp(w.f.form->cmdShow, &QPushButton::clicked);
+
+    // The learner answers once the window manager has given the box the keys.
+    QTimer answer;
+    bool answered = false;
+    connect(&answer, &QTimer::timeout, &answer, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (answered || !box || QApplication::activeWindow() != box)
+            return;
+        answered = true;
+        typeOnServer(QStringList{u"key"_s} + typed);
+    });
+    answer.start(50);
+    QMetaObject::invokeMethod(w.button(command.toLatin1().constData()), "click");
+    answer.stop();
+    QVERIFY(answered);
+
+    QTRY_COMPARE(QApplication::activeWindow(), w.library.data());
+    KeyLog keys;
+    QVERIFY(typeOnServer({u"key"_s, u"alt+F4"_s, u"Return"_s, u"alt+g"_s}));
+    QTRY_COMPARE(keys.presses.size(), 2);
+    QTest::qWait(300); // the window manager's close, had it gone to the main window
+    QCOMPARE(keys.presses, (QStringList{u"Return in frmSelctLibraryWindow"_s,
+                                        u"Alt+G in frmSelctLibraryWindow"_s}));
+    QVERIFY(w.library && w.library->isVisible());
+    QVERIFY(!w.exiting());
+    QCOMPARE(giveUp.count(), 0);
+    QVERIFY(w.f.form->pod1->text().isEmpty());
+
+    QVERIFY(typeOnServer({u"key"_s, u"alt+x"_s}));
+    QTRY_VERIFY(!w.library);
+    QCOMPARE(w.f.form->state().get(F::lblChapter), u"All Math Problems"_s);
+    QVERIFY(!w.exiting());
 }
 
 QTEST_MAIN(TestFrmSelctLibrary)

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void fileFilter();
     void boxes_data();
     void boxes();
+    void boxWhoseWindowGoes();
     void helpNavigation_data();
     void helpNavigation();
     void helpTextSize();
@@ -139,6 +140,31 @@ void TestPlatform::boxes()
     QVERIFY(!native);
     if (kind == u"input" || kind == u"message" || kind == u"yesno")
         QVERIFY2(textPx >= 20, qPrintable(QString::number(textPx)));
+}
+
+// A box counts as open while it waits; should the window that asked go meanwhile, the box goes
+// with it, once, and answers Cancel.
+void TestPlatform::boxWhoseWindowGoes()
+{
+    QtDialogs dialogs;
+    auto *window = new QWidget;
+    window->show();
+    bool openMeanwhile = false;
+    QTimer person;
+    connect(&person, &QTimer::timeout, &person, [&] {
+        if (!QApplication::activeModalWidget())
+            return;
+        person.stop();
+        openMeanwhile = dialogs.boxOpen();
+        delete window;
+    });
+    person.start(10);
+    QVERIFY(!dialogs.boxOpen());
+    QCOMPARE(dialogs.inputBox(window, u"Enter Your Name Here"_s, u"Nivra's New Friend "_s, {}),
+             QString());
+    QVERIFY(openMeanwhile);
+    QVERIFY(!dialogs.boxOpen());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 namespace {

@@ -30,6 +30,7 @@ TempAppDir::TempAppDir()
 QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QString &title,
                                   const QString &)
 {
+    const OpenBox open(*this);
     asked.append({QStringLiteral("input"), prompt, title});
     if (whileOpen)
         whileOpen();
@@ -39,6 +40,7 @@ QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QStrin
 Dialogs::Answer ScriptedDialogs::messageBox(QWidget *, const QString &text, const QString &title,
                                             Buttons buttons, Icon icon)
 {
+    const OpenBox open(*this);
     asked.append({QStringLiteral("message"), text, title, icon});
     if (whileOpen)
         whileOpen();
@@ -49,18 +51,21 @@ Dialogs::Answer ScriptedDialogs::messageBox(QWidget *, const QString &text, cons
 
 QString ScriptedDialogs::openFileName(QWidget *, const QString &filter)
 {
+    const OpenBox open(*this);
     asked.append({QStringLiteral("open"), filter, {}});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
 QString ScriptedDialogs::saveFileName(QWidget *, const QString &filter, bool)
 {
+    const OpenBox open(*this);
     asked.append({QStringLiteral("save"), filter, {}});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter &printer)
 {
+    const OpenBox open(*this);
     asked.append({QStringLiteral("printer"), {}, {}});
     if (printerChoices.isEmpty() || !printerChoices.takeFirst())
         return false;

@@ -49,7 +49,8 @@ public:
     QStringList fileNames;
     QList<bool> printerChoices;
     QList<Asked> asked;
-    // What the person does while a box stands open, before answering it.
+    // What the person does, or what happens on its own, while a box stands open, before it is
+    // answered: boxOpen() is true meanwhile.
     std::function<void()> whileOpen;
 
     QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
