@@ -765,7 +765,9 @@ void LibraryEditor::stopTour()
 
 void LibraryEditor::bookmark(int n)
 {
-    if (!m_controls[cmdStop].visible)
+    // A box the learner has open stays the only thing that acts: the tour's steps would change
+    // the set under it or open a window over it.
+    if (!m_controls[cmdStop].visible || m_dialogs.boxOpen())
         return;
     switch (n) {
     case 1:

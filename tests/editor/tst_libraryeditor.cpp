@@ -111,6 +111,7 @@ private Q_SLOTS:
     void openingApology();
     void tourRunsToItsEnd();
     void tourStops();
+    void tourWaitsForTheLearnersBox();
     void protectedNames_data();
     void protectedNames();
     void deletionRemovesExactlyTheLibrary();
@@ -640,6 +641,28 @@ void TestLibraryEditor::tourStops()
     QCOMPARE(marks.size(), 0);
     QVERIFY(f.editor->state(C::cmdNivra).visible && !f.editor->state(C::cmdStop).visible);
     QCOMPARE(f.problems(), table);
+}
+
+// The tour's steps change the set and open the deletion window: never under a box the learner
+// has open.
+void TestLibraryEditor::tourWaitsForTheLearnersBox()
+{
+    Editor f;
+    OPEN(f);
+    const QString table = f.problems();
+    f.editor->startTour();
+    f.dialogs.whileOpen = [&] {
+        for (int n = 1; n <= 10; ++n)
+            Q_EMIT f.editor->Agent1().bookmark(n);
+    };
+    f.dialogs.messageBox(nullptr, u"A box the learner opened"_s, u"Nivra Math"_s,
+                         Dialogs::Buttons::Ok, Dialogs::Icon::None);
+    f.dialogs.whileOpen = {};
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(f.problems(), table);
+    QVERIFY(!f.deletion);
+    QVERIFY(f.editor->state(C::txtWord).readOnly);
+    QVERIFY(f.editor->state(C::cmdStop).visible);
 }
 
 void TestLibraryEditor::protectedNames_data()
