@@ -239,13 +239,10 @@ void Form1::buildControls()
     }
     showClouds();
 
-    const auto unlessBigTest = [this](void (TestRun::*command)()) {
-        return [this, command] {
-            if (!bigTestHolds())
-                (m_testRun->*command)();
-        };
-    };
-    connect(FXImage2, &PictureLabel::clicked, this, unlessBigTest(&TestRun::startTest));
+    connect(FXImage2, &PictureLabel::clicked, this, [this] {
+        if (!bigTestHolds())
+            m_testRun->startTest();
+    });
     connect(FXImage5, &PictureLabel::clicked, this, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_commands->libraryCloud();
@@ -319,9 +316,18 @@ void Form1::buildControls()
     button(cmdShow, "cmdShow", "I &Give Up", kGiveUp);
     button(Command3, "Command3", "&Tell Nivra", kTell);
     button(Command1, "Command1", "E&xit", kExit);
-    connect(cmdRepeat, &QPushButton::clicked, this, unlessBigTest(&TestRun::repeat));
-    connect(cmdShow, &QPushButton::clicked, this, unlessBigTest(&TestRun::giveUp));
-    connect(Command3, &QPushButton::clicked, this, unlessBigTest(&TestRun::checkAnswer));
+    connect(cmdRepeat, &QPushButton::clicked, this, [this] {
+        if (!bigTestHolds())
+            m_testRun->repeat();
+    });
+    connect(cmdShow, &QPushButton::clicked, this, [this] {
+        if (!bigTestHolds())
+            m_testRun->giveUp();
+    });
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        if (!bigTestHolds())
+            m_testRun->checkAnswer();
+    });
     connect(Command1, &QPushButton::clicked, this, &Form1::exitProgram);
 
     for (TutorState::Field f : {TutorState::lblChapter, TutorState::pod1, TutorState::txtRight,

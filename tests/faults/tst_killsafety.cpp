@@ -164,11 +164,20 @@ void TestKillSafety::killedTestRunsLoseNothing()
             QThread::msleep(random.bounded(100)); // start-up takes some 60 to 90 ms
             ++startUpKills;
         } else {
-            auto ready = [&] { return learner.peek(learner.bytesAvailable()).contains("ready\n"); };
-            while (!ready() && learner.state() == QProcess::Running)
+            // Killed once the learner is at work: a loaded machine (the sanitizers, a parallel
+            // suite) may take longer than the kill's delay to reach the first problem.
+            auto atWork = [&] {
+                const QByteArray out = learner.peek(learner.bytesAvailable());
+                const qsizetype ready = out.indexOf("ready\n");
+                return ready >= 0 && (out.indexOf("try ", ready) >= 0 ||
+                                      out.indexOf("rename ", ready) >= 0);
+            };
+            while (!atWork() && learner.state() == QProcess::Running)
                 learner.waitForReadyRead(5000);
-            QVERIFY2(ready(), qPrintable(u"round %1: the program did not start: "_s.arg(round) +
-                                         QString::fromLocal8Bit(learner.readAllStandardError())));
+            QVERIFY2(atWork(), qPrintable(u"round %1: the program did not start (exit %2): "_s
+                                              .arg(round)
+                                              .arg(learner.exitCode()) +
+                                          QString::fromLocal8Bit(learner.readAllStandardError())));
             QThread::msleep(random.bounded(5, 300));
         }
         // It was still running: nothing but the kill ended it.
