@@ -9,7 +9,8 @@ fonts-liberation2 fonts-dejavu-core
 libbenchmark-dev poppler-utils
 desktop-file-utils appstream
 libxcb1-dev
-xvfb openbox"
+xvfb openbox
+xdotool"
 [ "${NIVRA_WITH_FUZZ:-0}" = 1 ] && PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"
 
 missing=""
