@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -177,8 +178,10 @@ public:
                 noteShown();
         });
         connect(&form.Data2(), &DataSource::currentChanged, this, &Monkey::noteShown);
-        connect(&form.commands(), &MainCommands::endTimerRequested, this,
-                [this] { say(u"ending exit at step %1"_s.arg(m_step)); });
+        connect(&form.commands(), &MainCommands::endTimerRequested, this, [this] {
+            m_endingSaid = true;
+            say(u"ending exit at step %1"_s.arg(m_step));
+        });
         form.installEventFilter(this);
     }
 
@@ -190,7 +193,7 @@ protected:
         if (watched == &m_form && event->type() == QEvent::Hide && !m_closedSaid) {
             QTimer::singleShot(0, this, [this] {
                 if (!m_form.isVisible() && !m_closedSaid) {
-                    m_closedSaid = true;
+                    m_closedSaid = m_endingSaid = true;
                     QStringList open;
                     for (QWidget *w : windows())
                         open << describe(w);
@@ -238,7 +241,9 @@ private:
         return list;
     }
 
-    // Every window and the character stay on the screen.
+    // Every window and the character stay on the screen. A window's frame is the window
+    // manager's: only a note when the frame alone leaves the screen (a window restored from
+    // maximised to the whole screen has its title bar above it).
     void checkScreen()
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -246,15 +251,18 @@ private:
                 continue;
             QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
             const QRect area = screen->geometry();
-            const QRect r = w->frameGeometry();
-            if (area.contains(r))
+            const QRect frame = w->frameGeometry();
+            if (area.contains(frame))
                 continue;
-            const QString what = describe(w);
+            const bool contentsOff = !area.contains(w->geometry());
+            const QString what = describe(w) + (contentsOff ? u""_s : u" frame"_s);
             if (m_offScreen.contains(what))
                 continue;
             m_offScreen.insert(what);
-            say(u"fault step %1: %2 at %3 is off the screen %4"_s.arg(m_step).arg(what, rectText(r),
-                                                                                  rectText(area)));
+            say(u"%1 step %2: %3 at %4 is off the screen %5"_s
+                    .arg(contentsOff ? u"fault"_s : u"note"_s)
+                    .arg(m_step)
+                    .arg(what, rectText(contentsOff ? w->geometry() : frame), rectText(area)));
         }
     }
 
@@ -383,6 +391,21 @@ private:
         return key(keys.join(u' '));
     }
 
+    // Now and then the child knows the answer to the problem on the main window, and types
+    // it wherever the keyboard is.
+    QString answer()
+    {
+        const QString pod = m_form.state().get(TutorState::pod1);
+        const QString answer = m_form.state().txtWord.text();
+        if (pod.isEmpty() || pod == TestRun::completedText() || answer.isEmpty() ||
+            answer.size() > 8)
+            return digits();
+        QStringList keys;
+        for (QChar c : answer)
+            keys << (c == u'-' ? u"minus"_s : c.isDigit() ? QString(c) : u"space"_s);
+        return key(keys.join(u' ') + u" Return"_s);
+    }
+
     QString randomAction()
     {
         const QList<QWidget *> list = windows();
@@ -427,8 +450,10 @@ private:
             return key(u"space"_s);
         if (roll < 68)
             return key(u"Tab"_s);
-        if (roll < 80)
+        if (roll < 74)
             return digits();
+        if (roll < 80)
+            return answer();
         if (roll < 92)
             return key(u"alt+"_s + altLetter(target));
         if (roll < 99) {
@@ -442,7 +467,8 @@ private:
     QString finishingAction()
     {
         ++m_finishing;
-        if (m_finishing > 150) {
+        // Once Exit was pressed or the main window closed, the program must end by itself.
+        if (m_finishing > 150 && !m_endingSaid) {
             say(u"fault step %1: the run could not be ended with Escape and Alt+F4"_s.arg(m_step));
             std::_Exit(3);
         }
@@ -483,6 +509,7 @@ private:
     bool m_ending = false;
     int m_finishing = 0;
     bool m_closedSaid = false;
+    bool m_endingSaid = false;
     QSet<QString> m_shown;
     QSet<QString> m_offScreen;
 };
@@ -493,18 +520,13 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Nivra Math"_s);
-    QString appDir;
-    quint32 seed = 1;
-    qint64 seconds = 60;
+    QHash<QString, QString> options;
     const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args.at(i) == u"--app-dir")
-            appDir = args.at(i + 1);
-        else if (args.at(i) == u"--seed")
-            seed = args.at(i + 1).toUInt();
-        else if (args.at(i) == u"--seconds")
-            seconds = args.at(i + 1).toLongLong();
-    }
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2)
+        options.insert(args.at(i), args.at(i + 1));
+    const QString appDir = options.value(u"--app-dir"_s);
+    const quint32 seed = options.value(u"--seed"_s, u"1"_s).toUInt();
+    const qint64 seconds = options.value(u"--seconds"_s, u"60"_s).toLongLong();
 
     // The wiring of main(), but silent.
     SystemClock clock;

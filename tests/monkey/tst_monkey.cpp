@@ -118,6 +118,7 @@ bool copyTree(const QString &from, const QString &to)
 struct Run
 {
     QStringList faults;
+    QStringList notes; // seen, but as much the window manager's doing as the program's
     int steps = 0;
     int shown = 0;
     bool exited = false;
@@ -204,9 +205,11 @@ Run runOnce(quint32 seed, qint64 seconds)
             else if (line.startsWith(u"ending ") && endingAt < 0) {
                 endingAt = clock.elapsed();
                 ending = line.mid(7);
-            } else if (line.startsWith(u"fault "))
+            } else if (line.startsWith(u"fault ")) {
                 run.faults << u"seed %1: %2"_s.arg(seed).arg(line.mid(6));
-            else if (line.startsWith(u"step ")) {
+            } else if (line.startsWith(u"note ")) {
+                run.notes << u"seed %1: %2"_s.arg(seed).arg(line.mid(5));
+            } else if (line.startsWith(u"step ")) {
                 ++run.steps;
                 lastSteps << line;
                 if (lastSteps.size() > 12)
@@ -327,8 +330,8 @@ void TestMonkey::randomInputAcrossWindows()
         const Run run = runOnce(seed, left);
         qInfo("seed %u: %d steps, %d problems shown, %s", seed, run.steps, run.shown,
               run.faults.isEmpty() ? "sound" : "FAULTS");
-        for (const QString &fault : run.faults)
-            qInfo("%s", qPrintable(fault));
+        for (const QString &line : run.notes + run.faults)
+            qInfo("%s", qPrintable(line));
         faults << run.faults;
         ++runs;
         steps += run.steps;
