@@ -244,15 +244,19 @@ private:
     // Every window and the character stay on the screen. A window's frame is the window
     // manager's: only a note when the frame alone leaves the screen (a window restored from
     // maximised to the whole screen has its title bar above it).
+    // A window counts where it stays from one step to the next, not where it passes while the
+    // window manager maps it.
     void checkScreen()
     {
+        QHash<const QWidget *, QRect> frames;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || w->isMinimized() || w->windowType() == Qt::ToolTip)
                 continue;
             QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
             const QRect area = screen->geometry();
             const QRect frame = w->frameGeometry();
-            if (area.contains(frame))
+            frames.insert(w, frame);
+            if (area.contains(frame) || m_frames.value(w) != frame)
                 continue;
             const bool contentsOff = !area.contains(w->geometry());
             const QString what = describe(w) + (contentsOff ? u""_s : u" frame"_s);
@@ -264,6 +268,7 @@ private:
                     .arg(m_step)
                     .arg(what, rectText(contentsOff ? w->geometry() : frame), rectText(area)));
         }
+        m_frames = frames;
     }
 
     bool xdotool(const QStringList &args)
@@ -512,6 +517,7 @@ private:
     bool m_endingSaid = false;
     QSet<QString> m_shown;
     QSet<QString> m_offScreen;
+    QHash<const QWidget *, QRect> m_frames;
 };
 
 } // namespace

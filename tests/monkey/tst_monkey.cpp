@@ -299,6 +299,13 @@ Run runOnce(quint32 seed, qint64 seconds)
     return run;
 }
 
+qint64 budgetSeconds()
+{
+    return qEnvironmentVariableIsSet("NIVRA_MONKEY_SECONDS")
+               ? qEnvironmentVariableIntValue("NIVRA_MONKEY_SECONDS")
+               : 45;
+}
+
 } // namespace
 
 class TestMonkey : public QObject
@@ -315,9 +322,7 @@ void TestMonkey::randomInputAcrossWindows()
         QSKIP("needs an X server with a window manager (tests/support/with-window-manager.sh)");
     if (QProcess::execute(u"xdotool"_s, {u"version"_s}) != 0)
         QSKIP("needs xdotool (tools/install-deps.sh installs it)");
-    const qint64 budget = qEnvironmentVariableIsSet("NIVRA_MONKEY_SECONDS")
-                              ? qEnvironmentVariableIntValue("NIVRA_MONKEY_SECONDS")
-                              : 45;
+    const qint64 budget = budgetSeconds();
     quint32 seed = qEnvironmentVariableIsSet("NIVRA_MONKEY_SEED")
                        ? quint32(qEnvironmentVariable("NIVRA_MONKEY_SEED").toUInt())
                        : 1;
@@ -343,5 +348,13 @@ void TestMonkey::randomInputAcrossWindows()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
 }
 
-QTEST_GUILESS_MAIN(TestMonkey)
+int main(int argc, char **argv)
+{
+    // The runs take the time asked for: Qt Test's limit for one test function must not end them.
+    qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((budgetSeconds() + 300) * 1000));
+    QCoreApplication app(argc, argv);
+    TestMonkey test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_monkey.moc"
