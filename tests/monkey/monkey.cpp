@@ -241,6 +241,8 @@ private:
         return list;
     }
 
+    static constexpr int kBorder = 2;
+
     // Every window and the character stay on the screen. A window's frame is the window
     // manager's: only a note when the frame alone leaves the screen (a window restored from
     // maximised to the whole screen has its title bar above it).
@@ -256,9 +258,11 @@ private:
             const QRect area = screen->geometry();
             const QRect frame = w->frameGeometry();
             frames.insert(w, frame);
-            if (area.contains(frame) || m_frames.value(w) != frame)
+            // A window manager's border may reach past the edge.
+            const QRect allowed = area.adjusted(-kBorder, -kBorder, kBorder, kBorder);
+            if (allowed.contains(frame) || m_frames.value(w) != frame)
                 continue;
-            const bool contentsOff = !area.contains(w->geometry());
+            const bool contentsOff = !allowed.contains(w->geometry());
             const QString what = describe(w) + (contentsOff ? u""_s : u" frame"_s);
             if (m_offScreen.contains(what))
                 continue;
@@ -501,7 +505,9 @@ private:
         }
         const QString action = m_ending ? finishingAction() : randomAction();
         m_journal.note(m_step, action);
-        say(u"step %1 %2"_s.arg(m_step).arg(action));
+        say(u"step %1 %2s %3"_s.arg(m_step)
+                .arg(double(nowMs() - m_started) / 1000.0, 0, 'f', 1)
+                .arg(action));
     }
 
     Form1 &m_form;
@@ -510,6 +516,7 @@ private:
     QTimer m_timer;
     int m_steps = 0;
     int m_step = 0;
+    qint64 m_started = nowMs();
     qint64 m_deadline = 0;
     bool m_ending = false;
     int m_finishing = 0;
