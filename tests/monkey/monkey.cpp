@@ -39,6 +39,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -155,6 +156,11 @@ QString describe(const QWidget *w)
     return QString::fromLatin1(w->metaObject()->className()) + u'"' + w->windowTitle() + u'"';
 }
 
+QString describe(const QWindow *w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + u'"' + w->title() + u'"';
+}
+
 QString rectText(const QRect &r)
 {
     return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -250,9 +256,14 @@ private:
     // window manager maps it.
     void checkScreen()
     {
-        QHash<const QWidget *, QRect> frames;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w->isMinimized() || w->windowType() == Qt::ToolTip)
+        QHash<const QWindow *, QString> names;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowHandle())
+                names.insert(w->windowHandle(), describe(w));
+        QHash<const QWindow *, QRect> frames;
+        for (QWindow *w : QGuiApplication::topLevelWindows()) {
+            if (!w->isVisible() || (w->windowStates() & Qt::WindowMinimized) ||
+                w->type() == Qt::ToolTip)
                 continue;
             QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
             const QRect area = screen->geometry();
@@ -263,7 +274,7 @@ private:
             if (allowed.contains(frame) || m_frames.value(w) != frame)
                 continue;
             const bool contentsOff = !allowed.contains(w->geometry());
-            const QString what = describe(w) + (contentsOff ? u""_s : u" frame"_s);
+            const QString what = names.value(w, describe(w)) + (contentsOff ? u""_s : u" frame"_s);
             if (m_offScreen.contains(what))
                 continue;
             m_offScreen.insert(what);
@@ -273,6 +284,21 @@ private:
                     .arg(what, rectText(contentsOff ? w->geometry() : frame), rectText(area)));
         }
         m_frames = frames;
+    }
+
+    // The character's own windows (not the balloon, which lets clicks through).
+    QList<QWindow *> characterWindows() const
+    {
+        QSet<const QWindow *> widgetWindows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            widgetWindows.insert(w->windowHandle());
+        QList<QWindow *> list;
+        for (QWindow *w : QGuiApplication::topLevelWindows()) {
+            if (w->isVisible() && !widgetWindows.contains(w) &&
+                !w->flags().testFlag(Qt::WindowTransparentForInput) && w->type() != Qt::ToolTip)
+                list << w;
+        }
+        return list;
     }
 
     bool xdotool(const QStringList &args)
@@ -417,6 +443,13 @@ private:
 
     QString randomAction()
     {
+        // Now and then the character itself, where it catches clicks.
+        const QList<QWindow *> character = characterWindows();
+        if (!character.isEmpty() && m_random.bounded(100) < 4) {
+            QWindow *w = character.at(int(m_random.bounded(qsizetype(character.size()))));
+            const int clicks = 1 + int(m_random.bounded(2));
+            return clickAt(randomPointIn(w->geometry()), clicks) + u" on "_s + describe(w);
+        }
         const QList<QWidget *> list = windows();
         if (list.isEmpty())
             return key(u"Return"_s);
@@ -524,7 +557,7 @@ private:
     bool m_endingSaid = false;
     QSet<QString> m_shown;
     QSet<QString> m_offScreen;
-    QHash<const QWidget *, QRect> m_frames;
+    QHash<const QWindow *, QRect> m_frames;
 };
 
 } // namespace
