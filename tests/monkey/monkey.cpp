@@ -1,9 +1,9 @@
 // The program as main() builds it (the real main window, database, boxes and character service
 // on its silent path) with a careless child in front of it: from a seed, it sends real X input
 // (through xdotool, so the window manager sees it as a person's) to whatever windows are open:
-// clicks and double-clicks at random points, Enter, Escape, Space, Tab, digits, Alt+letters,
-// Alt+F4 and menu commands. A watchdog thread aborts the program when the window thread has not
-// answered for 5 s.
+// clicks and double-clicks at random points and on controls and the character, Enter, Escape,
+// Space, Tab, digits, Alt+letters, Alt+F4 and menu commands. A watchdog thread aborts the program
+// when the window thread has not answered for 5 s.
 //
 //   nivra-monkey --app-dir DIR --seed N [--seconds S]
 //
@@ -12,6 +12,7 @@
 //   "shown <id>"       the main window shows the problem of that row of the TestSet
 //   "ending <why>"     Exit was pressed or the main window closed: the process ends soon
 //   "fault <what>"     something seen on the screen that must never be (a window off it)
+//   "note <what>"      seen, but as much the window manager's doing (a frame off the screen)
 //   "step <n> <what>"  every action, for replaying a seed
 #include "characterservice.h"
 #include "clock.h"
