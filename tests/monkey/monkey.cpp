@@ -50,8 +50,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <execinfo.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 using namespace nivra;
 using namespace Qt::StringLiterals;
@@ -68,6 +70,27 @@ qint64 nowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A crash or abort leaves the stack on stderr: "addr2line -fCe nivra-monkey +0x..." names the
+// frames of the program itself.
+void printStack(int signal)
+{
+    void *frames[64];
+    const int n = backtrace(frames, 64);
+    static const char title[] = "nivra-monkey: stack at the fault:\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, title, sizeof title - 1);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void reportCrashes()
+{
+    void *warmUp[1];
+    backtrace(warmUp, 1); // loads the unwinder now, not inside the handler
+    for (int s : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(s, printStack);
 }
 
 // What the watchdog reports: the seed, the step and the last actions.
@@ -565,6 +588,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    reportCrashes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Nivra Math"_s);
     QHash<QString, QString> options;

@@ -237,7 +237,7 @@ Run runOnce(quint32 seed, qint64 seconds)
     run.shown = int(shown.size());
     const QByteArray errors = monkey.readAllStandardError();
     const QString context = u"\n  last steps:\n    "_s + lastSteps.join(u"\n    "_s) +
-                            u"\n  stderr:\n"_s + tail(errors, 30);
+                            u"\n  stderr:\n"_s + tail(errors, 80);
     if (late)
         run.faults << u"seed %1: still running 20 s after %2"_s.arg(seed).arg(ending) + context;
     else if (hung)
