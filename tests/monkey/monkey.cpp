@@ -72,8 +72,8 @@ qint64 nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A crash or abort leaves the stack on stderr: "addr2line -fCe nivra-monkey +0x..." names the
-// frames of the program itself.
+// A crash or abort leaves the stack on stderr: "addr2line -fCe nivra-monkey 0x..." (the +0x...
+// offset) names the frames of the program itself.
 void printStack(int signal)
 {
     void *frames[64];
