@@ -4,7 +4,7 @@ ASAN     ?= build-asan
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan-test fuzz fuzz-run clean package install-check
+.PHONY: all deps configure build run test monkey bench asan-test fuzz fuzz-run clean package install-check
 
 all: build
 
@@ -24,6 +24,14 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The random-input run for as long as asked: SECONDS of runs under openbox, the first with the
+# seed SEED and each next one with the next seed (a failure names its seed; SECONDS=1 replays it).
+SECONDS ?= 600
+SEED ?= $(shell date +%s)
+monkey: build
+	NIVRA_MONKEY_SECONDS=$(SECONDS) NIVRA_MONKEY_SEED=$(SEED) \
+	    tests/support/with-window-manager.sh $(BUILD)/src/tests/monkey/tst_monkey
 
 # A Debian package of the installed program (build/nivra-math_<version>_<arch>.deb), and the
 # tests of the installed copy: its files, the desktop checkers and the package's contents.
