@@ -578,6 +578,9 @@ void Form1::tickTime()
 
 void Form1::exitProgram()
 {
+    // Once the goodbye is under way the end is set: pressed again, Exit would put it off.
+    if (m_state->get(TutorState::txtBye) == QLatin1String("Bye"))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_commands->exitProgram();
 }
@@ -826,8 +829,7 @@ void Form1::closeEvent(QCloseEvent *event)
         if (w && !w->close() && w)
             w->hide();
     }
-    if (m_state->get(TutorState::txtBye) != QLatin1String("Bye"))
-        exitProgram();
+    exitProgram();
 }
 
 } // namespace nivra

@@ -324,6 +324,18 @@ bool TestRun::passGoneRows()
     return true;
 }
 
+// The set was composed anew, or walked onto another row, since the problem on the screen was
+// asked: an answer then belongs to no problem of the set, and is never stored on another. Past
+// the last row the check ends the test as usual.
+bool TestRun::shownIsCurrent()
+{
+    DataSource &set = m_state.data2();
+    if (set.atEnd() || set.value(QStringLiteral("id")) == m_askedId)
+        return true;
+    m_state.set(F::pod1, QString());
+    return false;
+}
+
 void TestRun::noteAsked()
 {
     m_askedId = m_state.data2().value(QStringLiteral("id"));
@@ -371,7 +383,7 @@ void TestRun::checkAnswer()
     if (pod == completedText())
         return;
     const QString name = literalSpeech(m_state.txtName.text());
-    if (pod.isEmpty()) {
+    if (pod.isEmpty() || !shownIsCurrent()) {
         m_character.speak(u"Hey " + name +
                           u" You must first click the Start Test Cloud to begin taking this test.");
         return;
@@ -470,7 +482,7 @@ void TestRun::giveUp()
                           name);
         return;
     }
-    if (pod.isEmpty()) {
+    if (pod.isEmpty() || !shownIsCurrent()) {
         m_character.speak(u"Hey " + name +
                           u" How Can you give up already, when I have not even asked you one "
                           u"single math problem yet.  Click on the start test cloud so we can "

@@ -143,6 +143,7 @@ private:
     void countAttempt(bool right);
     bool passGoneRows();
     void moveOn();
+    bool shownIsCurrent();
     void noteAsked();
     void recordFirstAttempt(bool right, bool gaveUp);
     void endOfTest();

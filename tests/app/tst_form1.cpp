@@ -143,6 +143,15 @@ void TestForm1::goodbye()
     QVERIFY(f.form->Timer2.isActive());
     QCOMPARE(f.form->Timer2.interval(), 15000);
     QApplication::restoreOverrideCursor();
+
+    // Pressed again during the goodbye, Exit neither says it again nor puts the end off.
+    f.form->Timer2.stop();
+    f.form->Command1->click();
+    f.form->mnuEnd->trigger();
+    f.form->close();
+    QCOMPARE(f.requests(), QStringList());
+    QVERIFY(!f.form->Timer2.isActive());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestForm1::firstRun_data()

@@ -141,6 +141,7 @@ struct Fixture
 
     // "start", "tell 56", "enter 54", "giveup 5", "giveup", "repeat", "tell shown" (types what
     // the feedback label shows), "walk" (the cursor runs to the end, as the Big Test leaves it),
+    // "next" (another window walking the set leaves its cursor on the next problem),
     // "delete 2 3" (another program deletes the second and third problems as stored).
     void act(const QString &action)
     {
@@ -152,7 +153,7 @@ struct Fixture
         QString typed = action.section(u' ', 1);
         if (typed == u"shown")
             typed = state->get(F::fxlabWord);
-        if (verb != u"start" && verb != u"repeat" && verb != u"walk")
+        if (verb != u"start" && verb != u"repeat" && verb != u"walk" && verb != u"next")
             run->answerEdited(typed);
         if (verb == u"start")
             run->startTest();
@@ -167,6 +168,8 @@ struct Fixture
         else if (verb == u"walk")
             while (!data2->atEnd())
                 data2->moveNext();
+        else if (verb == u"next")
+            QVERIFY(data2->moveNext());
         else
             QFAIL(qPrintable(u"unknown action "_s + action));
     }
@@ -340,6 +343,22 @@ void TestTestRun::sequences_data()
                        "answered 0 problems correctly, and 1 incorrectly out of the 1 problems "
                        "asked. Your score for this test is 0. Press Start Test to run this test "
                        "again. "_s};
+    // The set moved on under the problem on the screen (composed anew, or walked by another
+    // window): the answer belongs to none of its problems, and nothing is stored on the one that
+    // happens to be current.
+    for (const char *answer : {"tell 56", "giveup"})
+        QTest::newRow(qPrintable(u"%1 after the set moved on"_s.arg(QLatin1String(answer))))
+            << kThreeProblems
+            << QStringList{u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
+                           u"next | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *",
+                           QLatin1String(answer) + u" | 0/0/0/0 |  | "_s + fresh + u" | Hey Sam "_s +
+                               (qstrcmp(answer, "giveup") == 0
+                                    ? u"How Can you give up already, when I have not even asked "
+                                      "you one single math problem yet.  Click on the start test "
+                                      "cloud so we can begin this test."_s
+                                    : u"You must first click the Start Test Cloud to begin "
+                                      "taking this test."_s),
+                           u"start | 0/0/0/0 | 7  X  8  =   | "_s + fresh + u" | *"};
     // Problems deleted while the set is running are never asked.
     QTest::newRow("a problem deleted mid-test is passed")
         << kThreeProblems
