@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "boxguard.h"
 #include "clickguard.h"
 #include "clock.h"
 #include "database.h"
@@ -108,6 +109,8 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     m_returns = new ReturnWatch(this);
     // A double-click whose first click closes the window over this one does not click here.
     ClickGuard::installOnApplication();
+    // No window closes, and so goes, while a box of its own waits for its answer.
+    BoxGuard::installOnApplication();
     buildControls();
     buildMenus();
 

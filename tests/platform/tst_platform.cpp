@@ -2,6 +2,7 @@
 // the help viewer, the generator.
 #include "clock.h"
 #include "helpviewer.h"
+#include "boxguard.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
 #include "random.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void boxes_data();
     void boxes();
     void boxWhoseWindowGoes();
+    void windowStaysWhileItsBoxIsOpen();
     void helpNavigation_data();
     void helpNavigation();
     void helpTextSize();
@@ -165,6 +167,36 @@ void TestPlatform::boxWhoseWindowGoes()
     QVERIFY(openMeanwhile);
     QVERIFY(!dialogs.boxOpen());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// A window asked to close while a box of its own is open stays until the box is answered:
+// deleted on close, it would take the box and the code waiting on it along.
+void TestPlatform::windowStaysWhileItsBoxIsOpen()
+{
+    BoxGuard::installOnApplication();
+    QtDialogs dialogs;
+    QPointer<QWidget> window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    bool closedMeanwhile = true;
+    QTimer person;
+    connect(&person, &QTimer::timeout, &person, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        person.stop();
+        closedMeanwhile = window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        box->close();
+    });
+    person.start(10);
+    dialogs.messageBox(window.data(), u"Please Enter A Library Name."_s, u"Nivra Math"_s,
+                       Dialogs::Buttons::Ok, Dialogs::Icon::None);
+    QVERIFY(!closedMeanwhile);
+    QVERIFY(window);
+    QVERIFY(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
 }
 
 namespace {
