@@ -34,6 +34,8 @@ public:
     virtual ~CharacterView() = default;
     // Called when the pose, the position, the visibility or the balloon changed.
     virtual void refresh() = 0;
+    // What the figure covers at rest, in screen pixels from its top-left (empty: unknown).
+    virtual QRect footprint() const { return {}; }
 };
 
 // One loaded character: its queue of requests, carried out one at a time on the clock, and

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScreen>
 #include <QThread>
 
 #include <cstdio>
@@ -260,11 +261,12 @@ qreal CharacterService::screenScale() const
     return d->scale;
 }
 
-void CharacterService::setBalloonObstacles(QList<QRect> screenRects)
+void CharacterService::setBalloonObstacles(QList<QRect> screenRects, QList<QRect> keepClear)
 {
-    if (screenRects == d->obstacles)
+    if (screenRects == d->obstacles && keepClear == d->keepClear)
         return;
     d->obstacles = std::move(screenRects);
+    d->keepClear = std::move(keepClear);
     for (const auto &c : d->live()) {
         if (c->view())
             c->view()->refresh();
@@ -274,6 +276,76 @@ void CharacterService::setBalloonObstacles(QList<QRect> screenRects)
 const QList<QRect> &CharacterService::balloonObstacles() const
 {
     return d->obstacles;
+}
+
+const QList<QRect> &CharacterService::balloonKeepClear() const
+{
+    return d->keepClear;
+}
+
+void CharacterService::setControlFinder(std::function<QList<QRect>()> finder)
+{
+    d->controlFinder = std::move(finder);
+}
+
+QList<QRect> CharacterService::activeControls() const
+{
+    return d->controlFinder ? d->controlFinder() : QList<QRect>{};
+}
+
+QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint) const
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!gui || footprint.isEmpty())
+        return design;
+    const QPointF topLeft = mapToScreen(design);
+    QRect at = footprint.translated(topLeft.toPoint());
+    // The screen of the window whose layout the position is given in.
+    QScreen *screen = QGuiApplication::screenAt(d->offset.toPoint());
+    if (!screen)
+        screen = QGuiApplication::screenAt(at.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return design;
+    const QRect room = screen->availableGeometry();
+    const auto clampInto = [&room](QRect r) {
+        r.moveLeft(
+            std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
+        r.moveTop(
+            std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
+        return r;
+    };
+    at = clampInto(at);
+    const QList<QRect> controls = activeControls() + d->keepClear;
+    const auto covered = [&controls](const QRect &r) {
+        int n = 0;
+        for (const QRect &c : controls) {
+            if (r.intersects(c))
+                ++n;
+        }
+        return n;
+    };
+    if (int fewest = covered(at); fewest > 0) {
+        // The nearest spot that covers nothing, or else the fewest.
+        constexpr int Step = 8;
+        const QRect wanted = at;
+        qint64 nearest = 0; // staying put wins a tie
+        for (int y = room.top(); y + wanted.height() <= room.bottom() + 1; y += Step) {
+            for (int x = room.left(); x + wanted.width() <= room.right() + 1; x += Step) {
+                const QRect r(QPoint(x, y), wanted.size());
+                const int n = covered(r);
+                const qint64 dx = x - wanted.left(), dy = y - wanted.top();
+                const qint64 distance = dx * dx + dy * dy;
+                if (n < fewest || (n == fewest && distance < nearest)) {
+                    fewest = n;
+                    nearest = distance;
+                    at = r;
+                }
+            }
+        }
+    }
+    return (QPointF(at.topLeft() - footprint.topLeft()) - d->offset) / d->scale;
 }
 
 void CharacterService::writeTrace(const QString &character, QLatin1String call,

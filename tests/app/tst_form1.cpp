@@ -7,6 +7,7 @@
 #include "form1fixture.h"
 #include "form1widgets.h"
 #include "frmabout.h"
+#include "frmedit.h"
 #include "frmprint.h"
 #include "helpviewer.h"
 #include "qtdialogs.h"
@@ -316,11 +317,21 @@ void TestForm1::editCloud()
     QCOMPARE(f.form->state().fxlabWordEffect(), 0);
     QCOMPARE(f.sound.count(), 1);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    if (position == u"Cal"_s) { // back at the main window the character floats home
+    if (position == u"Cal"_s) {
+        // The platform passing activation back while the editor is still up is no return.
         f.activate();
-        QCOMPARE(f.requests().value(1),
-                 u"speak Good grief! I am in the way again. There is just no place to float on "
-                 "this screen."_s);
+        QCOMPARE(f.requests(), QStringList{});
+        // Back at the main window once the editor closed, the character floats home, once.
+        f.form->libraryEditor()->cmdExit->click();
+        QCoreApplication::processEvents();
+        f.activate();
+        f.activate();
+        QCOMPARE(f.requests()
+                     .filter(u"speak Good grief! I am in the way again. There is just "
+                             "no place to float on this screen."_s)
+                     .size(),
+                 1);
+        QCOMPARE(f.form->state().get(F::txtPosition), u"Cal"_s);
     }
 }
 
