@@ -342,7 +342,8 @@ void Character::begin(Action &a, qint64 at)
             m_visible = true;
             // It appears where it stands, kept on the screen and off the controls.
             if (m_service && m_view)
-                m_position = m_service->placeFigure(m_position, m_view->footprint());
+                m_position =
+                    m_service->placeFigure(m_position, m_view->footprint(), m_view->body());
             a.animation = m_figure->animation(QStringLiteral("Show"));
             a.duration = a.animation ? a.animation->duration : 0;
         }
@@ -379,7 +380,7 @@ void Character::begin(Action &a, qint64 at)
         a.origin = m_position;
         // Placed when it starts, over the windows open then.
         if (m_service && m_view)
-            a.target = m_service->placeFigure(a.target, m_view->footprint());
+            a.target = m_service->placeFigure(a.target, m_view->footprint(), m_view->body());
         const qreal distance = QLineF(a.origin, a.target).length();
         // Hidden characters jump; visible ones glide at an easy pace.
         a.duration = m_visible && distance > 0.5

@@ -34,8 +34,10 @@ public:
     virtual ~CharacterView() = default;
     // Called when the pose, the position, the visibility or the balloon changed.
     virtual void refresh() = 0;
-    // What the figure covers at rest, in screen pixels from its top-left (empty: unknown).
+    // What the figure's window covers, and what the figure itself covers at rest, in screen
+    // pixels from its top-left (empty: unknown).
     virtual QRect footprint() const { return {}; }
+    virtual QRect body() const { return footprint(); }
 };
 
 // One loaded character: its queue of requests, carried out one at a time on the clock, and
@@ -92,6 +94,7 @@ public:
 
     void setView(std::unique_ptr<CharacterView> view);
     CharacterView *view() const { return m_view.get(); }
+    CharacterService *service() const { return m_service; }
     // The service is going away before this character: stop using it.
     void detach();
 

@@ -129,6 +129,14 @@ bool CharacterHandle::isVisible() const
     return m_character && m_character->isVisible();
 }
 
+QRect CharacterHandle::screenBody() const
+{
+    if (!m_character || !m_character->view() || !m_character->service())
+        return {};
+    return m_character->view()->body().translated(
+        m_character->service()->mapToScreen(m_character->position()).toPoint());
+}
+
 bool CharacterHandle::isBusy() const
 {
     return m_character && m_character->isBusy();
@@ -293,32 +301,38 @@ QList<QRect> CharacterService::activeControls() const
     return d->controlFinder ? d->controlFinder() : QList<QRect>{};
 }
 
-QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint) const
+QList<QRect> CharacterService::obstaclesNow() const
+{
+    if (QGuiApplication::modalWindow())
+        return activeControls();
+    return d->obstacles + activeControls();
+}
+
+QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint,
+                                      const QRect &body) const
 {
     auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!gui || footprint.isEmpty())
         return design;
-    const QPointF topLeft = mapToScreen(design);
-    QRect at = footprint.translated(topLeft.toPoint());
+    const QPoint topLeft = mapToScreen(design).toPoint();
     // The screen of the window whose layout the position is given in.
     QScreen *screen = QGuiApplication::screenAt(d->offset.toPoint());
     if (!screen)
-        screen = QGuiApplication::screenAt(at.center());
+        screen = QGuiApplication::screenAt(footprint.translated(topLeft).center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return design;
+    // Where the figure's top-left may be with its whole window on the screen.
     const QRect room = screen->availableGeometry();
-    const auto clampInto = [&room](QRect r) {
-        r.moveLeft(
-            std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
-        r.moveTop(
-            std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
-        return r;
-    };
-    at = clampInto(at);
+    const QRect allowed(room.topLeft() - footprint.topLeft(),
+                        QSize(std::max(1, room.width() - footprint.width() + 1),
+                              std::max(1, room.height() - footprint.height() + 1)));
+    QPoint at(std::clamp(topLeft.x(), allowed.left(), allowed.right()),
+              std::clamp(topLeft.y(), allowed.top(), allowed.bottom()));
     const QList<QRect> controls = activeControls() + d->keepClear;
-    const auto covered = [&controls](const QRect &r) {
+    const auto covered = [&](QPoint p) {
+        const QRect r = body.translated(p);
         int n = 0;
         for (const QRect &c : controls) {
             if (r.intersects(c))
@@ -329,23 +343,24 @@ QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint) co
     if (int fewest = covered(at); fewest > 0) {
         // The nearest spot that covers nothing, or else the fewest.
         constexpr int Step = 8;
-        const QRect wanted = at;
+        const QPoint wanted = at;
         qint64 nearest = 0; // staying put wins a tie
-        for (int y = room.top(); y + wanted.height() <= room.bottom() + 1; y += Step) {
-            for (int x = room.left(); x + wanted.width() <= room.right() + 1; x += Step) {
-                const QRect r(QPoint(x, y), wanted.size());
-                const int n = covered(r);
-                const qint64 dx = x - wanted.left(), dy = y - wanted.top();
+        for (int y = allowed.top(); y <= allowed.bottom(); y += Step) {
+            for (int x = allowed.left(); x <= allowed.right(); x += Step) {
+                const qint64 dx = x - wanted.x(), dy = y - wanted.y();
                 const qint64 distance = dx * dx + dy * dy;
+                if (fewest == 0 && distance >= nearest)
+                    continue;
+                const int n = covered(QPoint(x, y));
                 if (n < fewest || (n == fewest && distance < nearest)) {
                     fewest = n;
                     nearest = distance;
-                    at = r;
+                    at = QPoint(x, y);
                 }
             }
         }
     }
-    return (QPointF(at.topLeft() - footprint.topLeft()) - d->offset) / d->scale;
+    return (QPointF(at) - d->offset) / d->scale;
 }
 
 void CharacterService::writeTrace(const QString &character, QLatin1String call,

@@ -59,6 +59,9 @@ public:
     // Where the character stands or is gliding to, in design-layout pixels.
     QPoint position() const;
     bool isVisible() const;
+    // What the figure covers on screen at rest, where it stands or is gliding to (empty
+    // without a window).
+    QRect screenBody() const;
     // True while anything is queued or running (idling does not count).
     bool isBusy() const;
 
@@ -151,12 +154,15 @@ public:
     // application knows its widgets; the service does not). Balloons and moves keep off them.
     void setControlFinder(std::function<QList<QRect>()> finder);
     QList<QRect> activeControls() const;
+    // What balloons and moves keep off now: the active window's controls, and the obstacles
+    // given unless a modal box blocks the window they belong to.
+    QList<QRect> obstaclesNow() const;
 
-    // Where a move to the design position really goes: the figure kept on the available
-    // screen and, when it would stand on a control of the active window, nudged to the
-    // nearest spot that covers none. `footprint` is what the figure covers, relative to its
-    // top-left on screen. Returns a design position.
-    QPointF placeFigure(QPointF design, const QRect &footprint) const;
+    // Where a move to the design position really goes: the figure's window (`footprint`)
+    // kept on the available screen and, when the figure (`body`) would stand on a control
+    // of the active window or on what must be read, nudged to the nearest spot that covers
+    // none. Both are relative to the figure's top-left on screen. Returns a design position.
+    QPointF placeFigure(QPointF design, const QRect &footprint, const QRect &body) const;
 
     // Runs every timeline up to the clock's present. The service calls it from its own timer;
     // tests with a manual clock advance the clock and call it.

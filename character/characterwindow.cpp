@@ -431,8 +431,7 @@ private:
             const qreal k = side / Figure::Canvas;
             const QPointF mouth = QPointF(topLeft) + m_character.figure().mouthPoint * k;
             m_balloon.present(b, balloonMetrics(scale), QRectF(m_rest.translated(topLeft)), mouth,
-                              m_service.balloonObstacles() + m_service.activeControls(),
-                              m_service.balloonKeepClear());
+                              m_service.obstaclesNow(), m_service.balloonKeepClear());
         } else {
             m_balloon.hide();
         }
@@ -446,6 +445,7 @@ public:
         const int side = sideAt(m_service.screenScale());
         return QRect(0, 0, side, side);
     }
+    QRect body() const override { return m_rest.isEmpty() ? footprint() : m_rest; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override

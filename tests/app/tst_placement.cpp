@@ -191,9 +191,10 @@ void TestPlacement::movesStayOnScreenOffControls()
     QVERIFY(figure && figure->isVisible());
     QVERIFY2(s->availableGeometry().contains(figure->geometry()),
              qPrintable(text(figure->geometry())));
+    const QRect body = f.trace->handle.screenBody();
+    QVERIFY(figure->geometry().contains(body));
     for (const QRect &control : activeWindowControls())
-        QVERIFY2(!figure->geometry().intersects(control),
-                 qPrintable(text(figure->geometry()) + u" on "_s + text(control)));
+        QVERIFY2(!body.intersects(control), qPrintable(text(body) + u" on "_s + text(control)));
 }
 
 int main(int argc, char **argv)
