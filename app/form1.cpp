@@ -789,8 +789,12 @@ bool Form1::event(QEvent *event)
 {
     // Closing one of the window's own boxes is not coming back to it, nor is the platform
     // passing activation here while a window that moved the character aside is still open.
-    if (event->type() == QEvent::WindowActivate && m_returns->takeReturn() && !characterAway())
-        m_commands->activate();
+    if (event->type() == QEvent::WindowActivate) {
+        // Windows that kept the balloon off their own controls are left behind.
+        updateBalloonObstacles();
+        if (m_returns->takeReturn() && !characterAway())
+            m_commands->activate();
+    }
     return QMainWindow::event(event);
 }
 

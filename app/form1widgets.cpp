@@ -218,9 +218,10 @@ bool ReturnWatch::takeReturn()
 
 QList<QRect> activeWindowControls()
 {
-    QWidget *window = QApplication::activeModalWidget();
-    if (!window)
-        window = QApplication::activeWindow();
+    // A box is read and answered as a whole: its prompt counts as much as its buttons.
+    if (QWidget *box = QApplication::activeModalWidget(); box && box->isVisible())
+        return {box->frameGeometry()};
+    QWidget *window = QApplication::activeWindow();
     if (!window || !window->isVisible())
         return {};
     const auto isControl = [](const QWidget *w) {
