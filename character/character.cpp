@@ -228,6 +228,18 @@ void Character::stopAll(AgentConnection *)
     cut(m_service ? m_service->d->clock.elapsedMs() : m_now);
 }
 
+void Character::stepAside()
+{
+    if (!m_service || !m_view || !m_visible || isBusy())
+        return;
+    const QPointF to = m_service->placeFigure(m_position, m_view->footprint(), m_view->body());
+    if ((to - m_position).manhattanLength() * m_service->screenScale() < 2)
+        return;
+    auto a = newAction(Action::MoveTo, nullptr);
+    a->target = to;
+    enqueue(std::move(a));
+}
+
 void Character::doubleClicked()
 {
     trace("DblClick", {});

@@ -62,6 +62,9 @@ public:
     void stop(AgentConnection *from);
     void stopAll(AgentConnection *from);
     void doubleClicked();
+    // A window opened over a settled character: it glides off that window's controls (a
+    // move of its own, asked by no window).
+    void stepAside();
 
     // Carries the queue forward to the clock's present.
     void process(qint64 now);

@@ -349,10 +349,14 @@ public:
         m_balloon.setTitle(character.name());
         StayOnTop::instance().add(this);
         StayOnTop::instance().add(&m_balloon);
-        // Another window taking the focus may be one whose controls the balloon must avoid.
+        // Another window taking the focus may be one whose controls the balloon must avoid
+        // and, shown over a character standing still, may put controls under it.
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
-            if (isVisible())
-                refresh();
+            if (!isVisible())
+                return;
+            refresh();
+            QMetaObject::invokeMethod(
+                this, [this] { m_character.stepAside(); }, Qt::QueuedConnection);
         });
     }
 

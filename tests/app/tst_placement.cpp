@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void balloonLeavesTheTestReadable();
     void movesStayOnScreenOffControls_data();
     void movesStayOnScreenOffControls();
+    void windowOpenedOverTheCharacter();
 };
 
 void TestPlacement::balloonLeavesTheTestReadable_data()
@@ -195,6 +197,34 @@ void TestPlacement::movesStayOnScreenOffControls()
     QVERIFY(figure->geometry().contains(body));
     for (const QRect &control : activeWindowControls())
         QVERIFY2(!body.intersects(control), qPrintable(text(body) + u" on "_s + text(control)));
+}
+
+// A window that opens where the character stands still (help, the about box) has it glide
+// off the window's controls.
+void TestPlacement::windowOpenedOverTheCharacter()
+{
+    QScreen *s = screenOfSize(kScreens.first());
+    QVERIFY(s);
+    Fixture f;
+    QVERIFY(f.openOn(s));
+    f.trace->handle.stopAll();
+    f.trace->handle.show();
+    f.trace->service.runUntilIdle();
+    QCoreApplication::processEvents();
+    const QRect body = f.trace->handle.screenBody();
+    QVERIFY(!body.isEmpty());
+    QWidget help;
+    QPushButton contents(u"Contents"_s, &help);
+    help.setGeometry(body.adjusted(-40, -40, 40, 40));
+    contents.setGeometry(QRect(QPoint(0, 0), help.size()).adjusted(20, 20, -20, -20));
+    help.show();
+    help.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    QTRY_VERIFY(f.trace->handle.isBusy());
+    f.trace->service.runUntilIdle();
+    QVERIFY(!f.trace->handle.screenBody().intersects(
+        QRect(contents.mapToGlobal(QPoint(0, 0)), contents.size())));
+    QVERIFY(s->availableGeometry().contains(characterWindow(false)->geometry()));
 }
 
 int main(int argc, char **argv)
