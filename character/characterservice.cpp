@@ -330,17 +330,24 @@ QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint,
                               std::max(1, room.height() - footprint.height() + 1)));
     QPoint at(std::clamp(topLeft.x(), allowed.left(), allowed.right()),
               std::clamp(topLeft.y(), allowed.top(), allowed.bottom()));
+    // The active window's controls and what must be read first; among spots free of those,
+    // the ones that also leave the other windows' known controls alone.
     const QList<QRect> controls = activeControls() + d->keepClear;
+    const QList<QRect> others = QGuiApplication::modalWindow() ? QList<QRect>{} : d->obstacles;
     const auto covered = [&](QPoint p) {
         const QRect r = body.translated(p);
-        int n = 0;
+        qint64 n = 0;
         for (const QRect &c : controls) {
+            if (r.intersects(c))
+                n += 1000;
+        }
+        for (const QRect &c : others) {
             if (r.intersects(c))
                 ++n;
         }
         return n;
     };
-    if (int fewest = covered(at); fewest > 0) {
+    if (qint64 fewest = covered(at); fewest >= 1000) {
         // The nearest spot that covers nothing, or else the fewest.
         constexpr int Step = 8;
         const QPoint wanted = at;
@@ -351,7 +358,7 @@ QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint,
                 const qint64 distance = dx * dx + dy * dy;
                 if (fewest == 0 && distance >= nearest)
                     continue;
-                const int n = covered(QPoint(x, y));
+                const qint64 n = covered(QPoint(x, y));
                 if (n < fewest || (n == fewest && distance < nearest)) {
                     fewest = n;
                     nearest = distance;
