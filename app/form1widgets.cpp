@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTabBar>
 #include <QtMath>
 
@@ -221,7 +222,12 @@ QList<QRect> activeWindowControls()
     // A box is read and answered as a whole: its prompt counts as much as its buttons.
     if (QWidget *box = QApplication::activeModalWidget(); box && box->isVisible())
         return {box->frameGeometry()};
-    QWidget *window = QApplication::activeWindow();
+    // While a window that is not a widget (a character's, on platforms that give it the
+    // focus) or none has the focus, the learner still works in the last widget window.
+    static QPointer<QWidget> last;
+    if (QWidget *active = QApplication::activeWindow())
+        last = active;
+    QWidget *window = last;
     if (!window || !window->isVisible())
         return {};
     const auto isControl = [](const QWidget *w) {

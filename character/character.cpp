@@ -205,6 +205,7 @@ void Character::speak(const QString &text, AgentConnection *from)
 
 void Character::moveTo(QPoint target, AgentConnection *from)
 {
+    m_stepAsideDue = false;
     trace("MoveTo", {{"x", target.x()}, {"y", target.y()}});
     auto a = newAction(Action::MoveTo, from);
     a->target = target;
@@ -230,8 +231,13 @@ void Character::stopAll(AgentConnection *)
 
 void Character::stepAside()
 {
-    if (!m_service || !m_view || !m_visible || isBusy())
+    if (!m_service || !m_view || !m_visible)
         return;
+    // Once what it is doing is done: a move it was asked for is placed anyway.
+    if (isBusy()) {
+        m_stepAsideDue = true;
+        return;
+    }
     const QPointF to = m_service->placeFigure(m_position, m_view->footprint(), m_view->body());
     if ((to - m_position).manhattanLength() * m_service->screenScale() < 2)
         return;
@@ -494,6 +500,10 @@ void Character::process(qint64 now)
     // The next speech is made while this action runs, so it starts without a gap.
     if (m_current && !m_queue.empty() && m_queue.front()->kind == Action::Speak)
         prime(*m_queue.front());
+    if (m_stepAsideDue && !isBusy()) {
+        m_stepAsideDue = false;
+        stepAside();
+    }
     if (m_balloonHideAt >= 0 && now >= m_balloonHideAt &&
         !(m_current && m_current->kind == Action::Speak)) {
         m_balloon.shown = false;

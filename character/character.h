@@ -62,8 +62,8 @@ public:
     void stop(AgentConnection *from);
     void stopAll(AgentConnection *from);
     void doubleClicked();
-    // A window opened over a settled character: it glides off that window's controls (a
-    // move of its own, asked by no window).
+    // A window opened over the character: it glides off that window's controls once it has
+    // done what it is doing (a move of its own, asked by no window).
     void stepAside();
 
     // Carries the queue forward to the clock's present.
@@ -129,6 +129,7 @@ private:
     qint64 m_now = 0;
 
     bool m_visible = false;
+    bool m_stepAsideDue = false;
     QPointF m_position;
     QPointF m_drawn;
     Pose m_pose;

@@ -335,7 +335,8 @@ QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint,
     const QList<QRect> controls = activeControls() + d->keepClear;
     const QList<QRect> others = QGuiApplication::modalWindow() ? QList<QRect>{} : d->obstacles;
     const auto covered = [&](QPoint p) {
-        const QRect r = body.translated(p);
+        // A little room to spare: the figure bobs and its position is rounded to the layout.
+        const QRect r = body.translated(p).adjusted(-3, -3, 3, 3);
         qint64 n = 0;
         for (const QRect &c : controls) {
             if (r.intersects(c))

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void balloonLeavesTheTestReadable();
     void movesStayOnScreenOffControls_data();
     void movesStayOnScreenOffControls();
+    void windowOpenedOverTheCharacter_data();
     void windowOpenedOverTheCharacter();
 };
 
@@ -199,10 +200,18 @@ void TestPlacement::movesStayOnScreenOffControls()
         QVERIFY2(!body.intersects(control), qPrintable(text(body) + u" on "_s + text(control)));
 }
 
-// A window that opens where the character stands still (help, the about box) has it glide
-// off the window's controls.
+void TestPlacement::windowOpenedOverTheCharacter_data()
+{
+    QTest::addColumn<bool>("speaking");
+    QTest::newRow("standing still") << false;
+    QTest::newRow("while it speaks") << true;
+}
+
+// A window that opens where the character stands (help, the about box) has it glide off the
+// window's controls, once it has said what it was saying.
 void TestPlacement::windowOpenedOverTheCharacter()
 {
+    QFETCH(bool, speaking);
     QScreen *s = screenOfSize(kScreens.first());
     QVERIFY(s);
     Fixture f;
@@ -219,8 +228,12 @@ void TestPlacement::windowOpenedOverTheCharacter()
     contents.setGeometry(QRect(QPoint(0, 0), help.size()).adjusted(20, 20, -20, -20));
     help.show();
     help.activateWindow();
+    if (speaking)
+        f.trace->handle.speak(u"Lets get started learning math."_s);
     QVERIFY(QTest::qWaitForWindowActive(&help));
     QTRY_VERIFY(f.trace->handle.isBusy());
+    f.trace->service.runUntilIdle();
+    QCoreApplication::processEvents();
     f.trace->service.runUntilIdle();
     QVERIFY(!f.trace->handle.screenBody().intersects(
         QRect(contents.mapToGlobal(QPoint(0, 0)), contents.size())));
