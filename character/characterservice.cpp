@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <tuple>
 
 namespace nivra {
 
@@ -334,22 +335,28 @@ QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint,
     // the ones that also leave the other windows' known controls alone.
     const QList<QRect> controls = activeControls() + d->keepClear;
     const QList<QRect> others = QGuiApplication::modalWindow() ? QList<QRect>{} : d->obstacles;
-    const auto covered = [&](QPoint p) {
+    // Ranks a spot: the active window's controls it covers, how much of them, the other
+    // windows' controls it covers (a smaller rank is a better spot).
+    using Rank = std::tuple<int, qint64, int>;
+    const auto rank = [&](QPoint p) {
         // A little room to spare: the figure bobs and its position is rounded to the layout.
         const QRect r = body.translated(p).adjusted(-3, -3, 3, 3);
-        qint64 n = 0;
+        Rank n{0, 0, 0};
         for (const QRect &c : controls) {
-            if (r.intersects(c))
-                n += 1000;
+            const QRect both = r & c;
+            if (!both.isEmpty()) {
+                ++std::get<0>(n);
+                std::get<1>(n) += qint64(both.width()) * both.height();
+            }
         }
         for (const QRect &c : others) {
             if (r.intersects(c))
-                ++n;
+                ++std::get<2>(n);
         }
         return n;
     };
-    if (qint64 fewest = covered(at); fewest >= 1000) {
-        // The nearest spot that covers nothing, or else the fewest.
+    if (Rank best = rank(at); std::get<0>(best) > 0) {
+        // The nearest spot that covers nothing, or else the least.
         constexpr int Step = 8;
         const QPoint wanted = at;
         qint64 nearest = 0; // staying put wins a tie
@@ -357,11 +364,11 @@ QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint,
             for (int x = allowed.left(); x <= allowed.right(); x += Step) {
                 const qint64 dx = x - wanted.x(), dy = y - wanted.y();
                 const qint64 distance = dx * dx + dy * dy;
-                if (fewest == 0 && distance >= nearest)
+                if (best == Rank{0, 0, 0} && distance >= nearest)
                     continue;
-                const qint64 n = covered(QPoint(x, y));
-                if (n < fewest || (n == fewest && distance < nearest)) {
-                    fewest = n;
+                const Rank n = rank(QPoint(x, y));
+                if (n < best || (n == best && distance < nearest)) {
+                    best = n;
                     nearest = distance;
                     at = QPoint(x, y);
                 }
