@@ -52,21 +52,36 @@ const QRect kExit(580, 402, 48, 32);
 // The buttons' design font size; the help's text is never smaller than they are shown.
 constexpr qreal kButtonFontPx = 10.5;
 
+// Design rectangles where they stand on the screen.
+QList<QRect> onScreen(const QList<QRect> &design, QPointF origin, qreal scale)
+{
+    QList<QRect> screen;
+    for (const QRect &r : design)
+        screen.append(QRectF(origin + QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale)
+                          .toAlignedRect());
+    return screen;
+}
+
+// What the learner must read while answering: the problem, the answer box and the result
+// line. A balloon covers them only where the screen has no other room.
+QList<QRect> mustRead(QPointF origin, qreal scale, bool problemShown, bool feedbackShown)
+{
+    QList<QRect> design{kAnswer};
+    if (problemShown)
+        design += kProblem;
+    if (feedbackShown)
+        design += kFeedback;
+    return onScreen(design, origin, scale);
+}
+
 // What the learner reads and clicks: a speech balloon stays off these, on the screen. The
 // problem and the feedback count only while they show something.
 QList<QRect> balloonObstacles(QPointF origin, qreal scale, bool problemShown, bool feedbackShown)
 {
     QList<QRect> design(std::begin(kClouds), std::end(kClouds));
     design += QList<QRect>(std::begin(kCounters), std::end(kCounters));
-    design += {kChapter, kAnswer, kPad, kRepeat, kGiveUp, kTell, kExit};
-    if (problemShown)
-        design += kProblem;
-    if (feedbackShown)
-        design += kFeedback;
-    QList<QRect> screen;
-    for (const QRect &r : design)
-        screen.append(QRectF(origin + QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale).toAlignedRect());
-    return screen;
+    design += {kChapter, kPad, kRepeat, kGiveUp, kTell, kExit};
+    return onScreen(design, origin, scale) + mustRead(origin, scale, problemShown, feedbackShown);
 }
 
 QString stripMnemonic(QString caption)
@@ -111,6 +126,7 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     ClickGuard::installOnApplication();
     // No window closes, and so goes, while a box of its own waits for its answer.
     BoxGuard::installOnApplication();
+    services.characters.setControlFinder(activeWindowControls);
     buildControls();
     buildMenus();
 
@@ -491,9 +507,11 @@ void Form1::robby()
 
 void Form1::updateBalloonObstacles()
 {
+    const bool problem = !pod1->text().isEmpty();
+    const bool feedback = fxlabWord->isVisible() && !fxlabWord->text().isEmpty();
     m_services.characters.setBalloonObstacles(
-        balloonObstacles(m_mapping.first, m_mapping.second, !pod1->text().isEmpty(),
-                         fxlabWord->isVisible() && !fxlabWord->text().isEmpty()));
+        balloonObstacles(m_mapping.first, m_mapping.second, problem, feedback),
+        mustRead(m_mapping.first, m_mapping.second, problem, feedback));
 }
 
 void Form1::showField(TutorState::Field field)
@@ -599,8 +617,10 @@ void Form1::showAbout()
 
 frmPrint &Form1::printPreview()
 {
-    if (!m_print)
+    if (!m_print) {
         m_print = new frmPrint(*m_state, m_services.dialogs, *this, this);
+        m_print->installEventFilter(this);
+    }
     return *m_print;
 }
 
@@ -632,6 +652,7 @@ void Form1::showLibraryEditor()
         connect(m_editor, &QObject::destroyed, m_surface, &DesignSurface::announceMapping);
         connect(m_editor, &frmEdit::helpRequested, this, [this] { m_help.ShowHelpContents(); });
         connect(m_editor, &frmEdit::aboutRequested, this, &Form1::showAbout);
+        m_editor->installEventFilter(this);
         m_editor->load();
     }
     m_editor->showOnScreen();
@@ -644,9 +665,11 @@ frmEdit *Form1::libraryEditor() const
 
 void Form1::showBigTest()
 {
-    if (!m_bigTest)
+    if (!m_bigTest) {
         m_bigTest = new frmTest(*m_state, m_services.characters, m_services.clock, *m_documents,
                                 this);
+        m_bigTest->installEventFilter(this);
+    }
     m_bigTest->show();
     m_bigTest->raise();
     m_bigTest->activateWindow();
@@ -689,10 +712,12 @@ void Form1::showStoryWindow()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_character.show();
     m_character.stopAll();
-    if (!m_speaks)
+    if (!m_speaks) {
         m_speaks = new frmSpeaks(
             *m_state, m_services.characters, [this]() -> PreviewWindow & { return printPreview(); },
             this);
+        m_speaks->installEventFilter(this);
+    }
     m_speaks->showOnScreen();
     m_state->restFxlabWord();
     m_state->set(TutorState::txtPosition, QStringLiteral("Speaks"));
@@ -778,20 +803,46 @@ void Form1::reportStoreFailure(const QString &message)
                                   Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
 }
 
+bool Form1::characterAway() const
+{
+    for (const QWidget *w : {static_cast<QWidget *>(m_editor), static_cast<QWidget *>(m_bigTest),
+                             static_cast<QWidget *>(m_speaks), static_cast<QWidget *>(m_print)}) {
+        if (w && w->isVisible())
+            return true;
+    }
+    return false;
+}
+
+void Form1::comeBackLater()
+{
+    // Once the closed window is gone: without a window manager nothing gives any window the
+    // focus back; with one, the window it chose keeps it.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isMinimized() && !characterAway() && !QApplication::activeWindow())
+            activateWindow();
+    });
+}
+
 bool Form1::event(QEvent *event)
 {
     // Closing one of the window's own boxes is not coming back to it, nor is the platform
-    // passing activation here while the story window still covers this one, nor the windows
-    // going as the program ends, while the character says goodbye.
-    if (event->type() == QEvent::WindowActivate && m_returns->takeReturn() &&
-        !(m_speaks && m_speaks->isVisible()) &&
-        m_state->get(TutorState::txtBye) != QLatin1String("Bye"))
-        m_commands->activate();
+    // passing activation here while a window that moved the character aside is still open,
+    // nor the windows going as the program ends, while the character says goodbye.
+    if (event->type() == QEvent::WindowActivate) {
+        // Windows that kept the balloon off their own controls are left behind.
+        updateBalloonObstacles();
+        if (m_returns->takeReturn() && !characterAway() &&
+            m_state->get(TutorState::txtBye) != QLatin1String("Bye"))
+            m_commands->activate();
+    }
     return QMainWindow::event(event);
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->isWindow())
+        comeBackLater();
     if (watched == lblChapter && event->type() == QEvent::MouseMove) {
         m_island.overChapter();
         showCloud(CloudIsland::Start);

@@ -144,6 +144,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A window that moves the character aside (editor, Big Test, story, preview) is open.
+    bool characterAway() const;
+    void comeBackLater();
     void buildControls();
     void buildMenus();
     void loadCharacter(const QString &name, bool balloonVisible);

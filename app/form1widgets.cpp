@@ -2,11 +2,20 @@
 
 #include "palette.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTabBar>
 #include <QtMath>
 
 namespace nivra {
@@ -206,6 +215,42 @@ bool ReturnWatch::takeReturn()
     const bool fromBox = m_fromOwnBox;
     m_fromOwnBox = false;
     return !fromBox;
+}
+
+QList<QRect> activeWindowControls()
+{
+    // A box is read and answered as a whole: its prompt counts as much as its buttons.
+    if (QWidget *box = QApplication::activeModalWidget(); box && box->isVisible())
+        return {box->frameGeometry()};
+    // While a window that is not a widget (a character's, on platforms that give it the
+    // focus) or none has the focus, the learner still works in the last widget window.
+    static QPointer<QWidget> last;
+    if (QWidget *active = QApplication::activeWindow())
+        last = active;
+    QWidget *window = last;
+    if (!window || !window->isVisible())
+        return {};
+    const auto isControl = [](const QWidget *w) {
+        return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
+               qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w) ||
+               qobject_cast<const QAbstractScrollArea *>(w) ||
+               qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QTabBar *>(w) ||
+               qobject_cast<const PressableLabel *>(w) || qobject_cast<const QMenuBar *>(w);
+    };
+    QList<QRect> out;
+    QList<const QWidget *> counted;
+    const QList<QWidget *> children = window->findChildren<QWidget *>();
+    for (const QWidget *w : children) {
+        if (w->window() != window || !w->isVisibleTo(window) || !isControl(w))
+            continue;
+        const bool inner = std::any_of(counted.begin(), counted.end(),
+                                       [w](const QWidget *c) { return c->isAncestorOf(w); });
+        if (inner)
+            continue;
+        counted.append(w);
+        out.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    }
+    return out;
 }
 
 DigitKey::DigitKey(QWidget *parent) : PressableLabel(parent)

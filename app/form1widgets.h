@@ -107,6 +107,11 @@ private:
     bool m_fromOwnBox = false;
 };
 
+// Screen rectangles of what the learner clicks or types into in the window that has the
+// focus: buttons, fields, lists, scroll areas, sliders and the pressable pictures (a control
+// inside another counts with it); of a modal box, the whole box.
+QList<QRect> activeWindowControls();
+
 // One key of the digit pad: a bevel of BOuterStyle 0 flat, 1 sunk, 2 raised.
 class DigitKey : public PressableLabel
 {

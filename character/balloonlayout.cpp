@@ -117,18 +117,64 @@ BalloonLayout layoutBalloon(const BalloonState &balloon, const QFont &font, qrea
 
 BalloonPlacement placeBalloon(QSizeF bubble, const QRectF &figure, QPointF mouth,
                               const QRect &screenRect, const QList<QRect> &obstacles,
-                              const BalloonMetrics &m)
+                              const BalloonMetrics &m, const QList<QRect> &keepClear)
 {
     const QRectF screen(screenRect);
     struct Candidate
     {
         BalloonPlacement place;
         bool fits = false;
+        int unclear = 0; // what must be read that it covers
         int covered = 0;
+        qreal shift = 0; // how far from where it reads best
+        // Ranks before the other: reading first, then room, then the controls, then nearness.
+        bool before(const Candidate &o) const
+        {
+            if (unclear != o.unclear)
+                return unclear < o.unclear;
+            if (fits != o.fits)
+                return fits;
+            if (covered != o.covered)
+                return covered < o.covered;
+            return shift < o.shift;
+        }
+        bool free() const { return fits && unclear == 0 && covered == 0; }
     };
-    const auto candidate = [&](BalloonSide side) {
+    const auto count = [](const QRectF &r, const QList<QRect> &rects) {
+        int n = 0;
+        for (const QRect &o : rects) {
+            if (r.intersects(QRectF(o)))
+                ++n;
+        }
+        return n;
+    };
+    // What the balloon's window covers: the bubble, its outline and the tail on the side
+    // facing the figure.
+    const auto weigh = [&](Candidate &c) {
+        const qreal edge = m.line + 2;
+        QRectF r = c.place.bubble.adjusted(-edge, -edge, edge, edge);
+        switch (c.place.side) {
+        case BalloonSide::Right:
+            r.setLeft(r.left() - m.tail);
+            break;
+        case BalloonSide::Left:
+            r.setRight(r.right() + m.tail);
+            break;
+        case BalloonSide::Above:
+            r.setBottom(r.bottom() + m.tail);
+            break;
+        case BalloonSide::Below:
+            r.setTop(r.top() - m.tail);
+            break;
+        }
+        c.unclear = count(r, keepClear);
+        c.covered = count(r, obstacles);
+    };
+    // Beside the figure, slid along its side by the offset from where it faces the mouth.
+    const auto candidate = [&](BalloonSide side, qreal slide) {
         Candidate c;
         c.place.side = side;
+        c.shift = std::abs(slide);
         QRectF &r = c.place.bubble;
         r.setSize(bubble);
         // Along the side the bubble may slide anywhere on screen; away from the figure it
@@ -136,7 +182,7 @@ BalloonPlacement placeBalloon(QSizeF bubble, const QRectF &figure, QPointF mouth
         switch (side) {
         case BalloonSide::Above:
         case BalloonSide::Below:
-            r.moveLeft(into(mouth.x() - bubble.width() / 2, screen.left(),
+            r.moveLeft(into(mouth.x() - bubble.width() / 2 + slide, screen.left(),
                             screen.right() + 1 - bubble.width()));
             r.moveTop(side == BalloonSide::Above ? figure.top() - m.tail - bubble.height()
                                                  : figure.bottom() + m.tail);
@@ -145,7 +191,7 @@ BalloonPlacement placeBalloon(QSizeF bubble, const QRectF &figure, QPointF mouth
             break;
         case BalloonSide::Left:
         case BalloonSide::Right:
-            r.moveTop(into(mouth.y() - bubble.height() / 2, screen.top(),
+            r.moveTop(into(mouth.y() - bubble.height() / 2 + slide, screen.top(),
                            screen.bottom() + 1 - bubble.height()));
             r.moveLeft(side == BalloonSide::Right ? figure.right() + m.tail
                                                   : figure.left() - m.tail - bubble.width());
@@ -155,20 +201,61 @@ BalloonPlacement placeBalloon(QSizeF bubble, const QRectF &figure, QPointF mouth
         }
         r.moveLeft(into(r.left(), screen.left(), screen.right() + 1 - bubble.width()));
         r.moveTop(into(r.top(), screen.top(), screen.bottom() + 1 - bubble.height()));
-        for (const QRect &o : obstacles) {
-            if (r.intersects(QRectF(o)))
-                ++c.covered;
-        }
+        weigh(c);
         return c;
     };
-    Candidate best;
-    bool first = true;
-    for (const BalloonSide side :
-         {BalloonSide::Right, BalloonSide::Left, BalloonSide::Above, BalloonSide::Below}) {
-        const Candidate c = candidate(side);
-        if (first || (c.fits && !best.fits) || (c.fits == best.fits && c.covered < best.covered)) {
+    constexpr BalloonSide sides[] = {BalloonSide::Right, BalloonSide::Left, BalloonSide::Above,
+                                     BalloonSide::Below};
+    Candidate best = candidate(sides[0], 0);
+    for (const BalloonSide side : sides) {
+        const Candidate c = candidate(side, 0);
+        if (c.before(best))
             best = c;
-            first = false;
+    }
+    const qreal step = std::max<qreal>(8, m.fontPx);
+    if (!best.free()) {
+        // Slid along a side, as far as the tail still meets the figure's edge.
+        const qreal inset = m.radius + m.tailWidth;
+        for (const BalloonSide side : sides) {
+            const bool across = side == BalloonSide::Above || side == BalloonSide::Below;
+            const qreal length = across ? bubble.width() : bubble.height();
+            const qreal natural = across ? mouth.x() - length / 2 : mouth.y() - length / 2;
+            const qreal lo = (across ? figure.left() : figure.top()) - length + inset - natural;
+            const qreal hi = (across ? figure.right() : figure.bottom()) - inset - natural;
+            for (qreal slide = step; slide <= std::max(-lo, hi); slide += step) {
+                for (const qreal s : {-slide, slide}) {
+                    if (s < lo || s > hi)
+                        continue;
+                    const Candidate c = candidate(side, s);
+                    if (c.before(best))
+                        best = c;
+                }
+            }
+        }
+    }
+    if (!best.free() && bubble.width() <= screen.width() && bubble.height() <= screen.height()) {
+        // Nothing beside the figure is free: the nearest spot of the screen that is, clear
+        // of the figure itself, the tail reaching across.
+        const QRectF around = figure.adjusted(-m.tail, -m.tail, m.tail, m.tail);
+        for (qreal y = screen.top(); y + bubble.height() <= screen.bottom() + 1; y += step) {
+            for (qreal x = screen.left(); x + bubble.width() <= screen.right() + 1; x += step) {
+                Candidate c;
+                c.fits = true;
+                QRectF &r = c.place.bubble;
+                r = QRectF(QPointF(x, y), bubble);
+                if (r.intersects(around))
+                    continue;
+                c.place.side = r.left() >= figure.right()   ? BalloonSide::Right
+                               : r.right() <= figure.left() ? BalloonSide::Left
+                               : r.bottom() <= figure.top() ? BalloonSide::Above
+                                                            : BalloonSide::Below;
+                weigh(c);
+                const QPointF nearest(into(mouth.x(), r.left(), r.right()),
+                                      into(mouth.y(), r.top(), r.bottom()));
+                c.shift = QLineF(nearest, mouth).length() + step;
+                if (c.before(best))
+                    best = c;
+            }
         }
     }
     // The tail leaves the edge facing the character, as near the mouth as the corners allow.

@@ -67,9 +67,12 @@ struct BalloonPlacement
 };
 
 // Takes the side of the figure (its box on screen) whose bubble fits on the screen beside
-// it and covers the fewest obstacles; a bubble larger than the screen keeps to its top-left.
+// it and covers the fewest obstacles. When every side covers something the bubble slides
+// along the sides and, failing that, goes to the nearest spot of the screen that covers
+// nothing. What must be read (keepClear) is covered only where no spot of the screen is
+// free of it. A bubble larger than the screen keeps to its top-left.
 BalloonPlacement placeBalloon(QSizeF bubble, const QRectF &figure, QPointF mouth,
                               const QRect &screen, const QList<QRect> &obstacles,
-                              const BalloonMetrics &metrics);
+                              const BalloonMetrics &metrics, const QList<QRect> &keepClear = {});
 
 } // namespace nivra

@@ -205,6 +205,7 @@ void Character::speak(const QString &text, AgentConnection *from)
 
 void Character::moveTo(QPoint target, AgentConnection *from)
 {
+    m_stepAsideDue = false;
     trace("MoveTo", {{"x", target.x()}, {"y", target.y()}});
     auto a = newAction(Action::MoveTo, from);
     a->target = target;
@@ -226,6 +227,23 @@ void Character::stopAll(AgentConnection *)
     }
     m_queue.clear();
     cut(m_service ? m_service->d->clock.elapsedMs() : m_now);
+}
+
+void Character::stepAside()
+{
+    if (!m_service || !m_view || !m_visible)
+        return;
+    // Once what it is doing is done: a move it was asked for is placed anyway.
+    if (isBusy()) {
+        m_stepAsideDue = true;
+        return;
+    }
+    const QPointF to = m_service->placeFigure(m_position, m_view->footprint(), m_view->body());
+    if ((to - m_position).manhattanLength() * m_service->screenScale() < 2)
+        return;
+    auto a = newAction(Action::MoveTo, nullptr);
+    a->target = to;
+    enqueue(std::move(a));
 }
 
 void Character::doubleClicked()
@@ -340,6 +358,10 @@ void Character::begin(Action &a, qint64 at)
             a.duration = 0;
         } else {
             m_visible = true;
+            // It appears where it stands, kept on the screen and off the controls.
+            if (m_service && m_view)
+                m_position =
+                    m_service->placeFigure(m_position, m_view->footprint(), m_view->body());
             a.animation = m_figure->animation(QStringLiteral("Show"));
             a.duration = a.animation ? a.animation->duration : 0;
         }
@@ -374,6 +396,9 @@ void Character::begin(Action &a, qint64 at)
     }
     case Action::MoveTo: {
         a.origin = m_position;
+        // Placed when it starts, over the windows open then.
+        if (m_service && m_view)
+            a.target = m_service->placeFigure(a.target, m_view->footprint(), m_view->body());
         const qreal distance = QLineF(a.origin, a.target).length();
         // Hidden characters jump; visible ones glide at an easy pace.
         a.duration = m_visible && distance > 0.5
@@ -475,6 +500,10 @@ void Character::process(qint64 now)
     // The next speech is made while this action runs, so it starts without a gap.
     if (m_current && !m_queue.empty() && m_queue.front()->kind == Action::Speak)
         prime(*m_queue.front());
+    if (m_stepAsideDue && !isBusy()) {
+        m_stepAsideDue = false;
+        stepAside();
+    }
     if (m_balloonHideAt >= 0 && now >= m_balloonHideAt &&
         !(m_current && m_current->kind == Action::Speak)) {
         m_balloon.shown = false;

@@ -34,6 +34,10 @@ public:
     virtual ~CharacterView() = default;
     // Called when the pose, the position, the visibility or the balloon changed.
     virtual void refresh() = 0;
+    // What the figure's window covers, and what the figure itself covers at rest, in screen
+    // pixels from its top-left (empty: unknown).
+    virtual QRect footprint() const { return {}; }
+    virtual QRect body() const { return footprint(); }
 };
 
 // One loaded character: its queue of requests, carried out one at a time on the clock, and
@@ -58,6 +62,9 @@ public:
     void stop(AgentConnection *from);
     void stopAll(AgentConnection *from);
     void doubleClicked();
+    // A window opened over the character: it glides off that window's controls once it has
+    // done what it is doing (a move of its own, asked by no window).
+    void stepAside();
 
     // Carries the queue forward to the clock's present.
     void process(qint64 now);
@@ -90,6 +97,7 @@ public:
 
     void setView(std::unique_ptr<CharacterView> view);
     CharacterView *view() const { return m_view.get(); }
+    CharacterService *service() const { return m_service; }
     // The service is going away before this character: stop using it.
     void detach();
 
@@ -121,6 +129,7 @@ private:
     qint64 m_now = 0;
 
     bool m_visible = false;
+    bool m_stepAsideDue = false;
     QPointF m_position;
     QPointF m_drawn;
     Pose m_pose;

@@ -11,9 +11,11 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScreen>
 #include <QThread>
 
 #include <cstdio>
+#include <tuple>
 
 namespace nivra {
 
@@ -126,6 +128,14 @@ QPoint CharacterHandle::position() const
 bool CharacterHandle::isVisible() const
 {
     return m_character && m_character->isVisible();
+}
+
+QRect CharacterHandle::screenBody() const
+{
+    if (!m_character || !m_character->view() || !m_character->service())
+        return {};
+    return m_character->view()->body().translated(
+        m_character->service()->mapToScreen(m_character->position()).toPoint());
 }
 
 bool CharacterHandle::isBusy() const
@@ -260,11 +270,12 @@ qreal CharacterService::screenScale() const
     return d->scale;
 }
 
-void CharacterService::setBalloonObstacles(QList<QRect> screenRects)
+void CharacterService::setBalloonObstacles(QList<QRect> screenRects, QList<QRect> keepClear)
 {
-    if (screenRects == d->obstacles)
+    if (screenRects == d->obstacles && keepClear == d->keepClear)
         return;
     d->obstacles = std::move(screenRects);
+    d->keepClear = std::move(keepClear);
     for (const auto &c : d->live()) {
         if (c->view())
             c->view()->refresh();
@@ -274,6 +285,97 @@ void CharacterService::setBalloonObstacles(QList<QRect> screenRects)
 const QList<QRect> &CharacterService::balloonObstacles() const
 {
     return d->obstacles;
+}
+
+const QList<QRect> &CharacterService::balloonKeepClear() const
+{
+    return d->keepClear;
+}
+
+void CharacterService::setControlFinder(std::function<QList<QRect>()> finder)
+{
+    d->controlFinder = std::move(finder);
+}
+
+QList<QRect> CharacterService::activeControls() const
+{
+    return d->controlFinder ? d->controlFinder() : QList<QRect>{};
+}
+
+QList<QRect> CharacterService::obstaclesNow() const
+{
+    if (QGuiApplication::modalWindow())
+        return activeControls();
+    return d->obstacles + activeControls();
+}
+
+QPointF CharacterService::placeFigure(QPointF design, const QRect &footprint,
+                                      const QRect &body) const
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!gui || footprint.isEmpty())
+        return design;
+    const QPoint topLeft = mapToScreen(design).toPoint();
+    // The screen of the window whose layout the position is given in.
+    QScreen *screen = QGuiApplication::screenAt(d->offset.toPoint());
+    if (!screen)
+        screen = QGuiApplication::screenAt(footprint.translated(topLeft).center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return design;
+    // Where the figure's top-left may be with its whole window on the screen.
+    const QRect room = screen->availableGeometry();
+    const QRect allowed(room.topLeft() - footprint.topLeft(),
+                        QSize(std::max(1, room.width() - footprint.width() + 1),
+                              std::max(1, room.height() - footprint.height() + 1)));
+    QPoint at(std::clamp(topLeft.x(), allowed.left(), allowed.right()),
+              std::clamp(topLeft.y(), allowed.top(), allowed.bottom()));
+    // The active window's controls and what must be read first; among spots free of those,
+    // the ones that also leave the other windows' known controls alone.
+    const QList<QRect> controls = activeControls() + d->keepClear;
+    const QList<QRect> others = QGuiApplication::modalWindow() ? QList<QRect>{} : d->obstacles;
+    // Ranks a spot: the active window's controls it covers, how much of them, the other
+    // windows' controls it covers (a smaller rank is a better spot).
+    using Rank = std::tuple<int, qint64, int>;
+    const auto rank = [&](QPoint p) {
+        // A little room to spare: the figure bobs and its position is rounded to the layout.
+        const QRect r = body.translated(p).adjusted(-3, -3, 3, 3);
+        Rank n{0, 0, 0};
+        for (const QRect &c : controls) {
+            const QRect both = r & c;
+            if (!both.isEmpty()) {
+                ++std::get<0>(n);
+                std::get<1>(n) += qint64(both.width()) * both.height();
+            }
+        }
+        for (const QRect &c : others) {
+            if (r.intersects(c))
+                ++std::get<2>(n);
+        }
+        return n;
+    };
+    if (Rank best = rank(at); std::get<0>(best) > 0) {
+        // The nearest spot that covers nothing, or else the least.
+        constexpr int Step = 8;
+        const QPoint wanted = at;
+        qint64 nearest = 0; // staying put wins a tie
+        for (int y = allowed.top(); y <= allowed.bottom(); y += Step) {
+            for (int x = allowed.left(); x <= allowed.right(); x += Step) {
+                const qint64 dx = x - wanted.x(), dy = y - wanted.y();
+                const qint64 distance = dx * dx + dy * dy;
+                if (best == Rank{0, 0, 0} && distance >= nearest)
+                    continue;
+                const Rank n = rank(QPoint(x, y));
+                if (n < best || (n == best && distance < nearest)) {
+                    best = n;
+                    nearest = distance;
+                    at = QPoint(x, y);
+                }
+            }
+        }
+    }
+    return (QPointF(at) - d->offset) / d->scale;
 }
 
 void CharacterService::writeTrace(const QString &character, QLatin1String call,

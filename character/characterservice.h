@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace nivra {
@@ -58,6 +59,9 @@ public:
     // Where the character stands or is gliding to, in design-layout pixels.
     QPoint position() const;
     bool isVisible() const;
+    // What the figure covers on screen at rest, where it stands or is gliding to (empty
+    // without a window).
+    QRect screenBody() const;
     // True while anything is queued or running (idling does not count).
     bool isBusy() const;
 
@@ -140,9 +144,25 @@ public:
 
     // Screen rectangles of the controls a speech balloon should leave uncovered (the main
     // window's clouds, answer box and counters); the balloon takes the side of its character
-    // that covers the fewest of them.
-    void setBalloonObstacles(QList<QRect> screenRects);
+    // that covers the fewest of them. What the learner must read (the problem, the answer
+    // box, the result line) is kept clear wherever the screen has room for the balloon.
+    void setBalloonObstacles(QList<QRect> screenRects, QList<QRect> keepClear = {});
     const QList<QRect> &balloonObstacles() const;
+    const QList<QRect> &balloonKeepClear() const;
+
+    // Lists the screen rectangles of the controls of the window the learner works in (the
+    // application knows its widgets; the service does not). Balloons and moves keep off them.
+    void setControlFinder(std::function<QList<QRect>()> finder);
+    QList<QRect> activeControls() const;
+    // What balloons and moves keep off now: the active window's controls, and the obstacles
+    // given unless a modal box blocks the window they belong to.
+    QList<QRect> obstaclesNow() const;
+
+    // Where a move to the design position really goes: the figure's window (`footprint`)
+    // kept on the available screen and, when the figure (`body`) would stand on a control
+    // of the active window or on what must be read, nudged to the nearest spot that covers
+    // none. Both are relative to the figure's top-left on screen. Returns a design position.
+    QPointF placeFigure(QPointF design, const QRect &footprint, const QRect &body) const;
 
     // Runs every timeline up to the clock's present. The service calls it from its own timer;
     // tests with a manual clock advance the clock and call it.

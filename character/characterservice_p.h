@@ -31,6 +31,8 @@ struct CharacterService::Private
     QPointF offset{0, 0};
     qreal scale = 1;
     QList<QRect> obstacles;
+    QList<QRect> keepClear;
+    std::function<QList<QRect>()> controlFinder;
     QHash<QString, std::weak_ptr<Character>> characters; // by lower-case name
     QList<AgentConnection *> connections;
     QFile trace;

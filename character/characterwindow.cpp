@@ -16,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QWindow>
 
 #include <cstring>
@@ -42,43 +43,78 @@ void makeToolWindow(QWindow &w, Qt::WindowFlags extra = {})
     }
 }
 
-// A modal dialog must stay reachable above the characters. While one is up it takes their
-// place in the top layer and they leave it (a window manager such as openbox otherwise keeps
-// tool windows above every window of the program), and it is raised again whenever a
-// character window shows after it (which is what counts without a window manager).
-// Changing the flag of a shown window only changes its state: nothing is recreated.
-void liftModalWindow()
+// The characters stay above every window of the program, its boxes included: a window
+// manager keeps them in its top layer, and without one (where the window shown last covers
+// the others) they are raised again whenever another window of the program shows or takes
+// the focus. Raising happens once the event loop runs, after the new window is on screen.
+class StayOnTop final : public QObject
 {
-    static QPointer<QWindow> lifted;
-    QWindow *modal = QGuiApplication::modalWindow();
-    if (modal == lifted)
-        return;
-    if (lifted)
-        lifted->setFlag(Qt::WindowStaysOnTopHint, false);
-    lifted = nullptr;
-    if (modal && !modal->flags().testFlag(Qt::WindowStaysOnTopHint)) {
-        lifted = modal;
-        modal->setFlag(Qt::WindowStaysOnTopHint, true);
-        modal->raise();
+public:
+    static StayOnTop &instance()
+    {
+        static StayOnTop *keeper = [] {
+            auto *k = new StayOnTop;
+            qGuiApp->installEventFilter(k);
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, k, [k](QWindow *w) {
+                if (w && k->coversUs(w))
+                    k->raiseLater();
+            });
+            return k;
+        }();
+        return *keeper;
     }
-}
+    void add(QWindow *w) { m_ours.insert(w); }
+    void remove(QWindow *w) { m_ours.remove(w); }
+    void raiseLater()
+    {
+        if (std::exchange(m_pending, true))
+            return;
+        QMetaObject::invokeMethod(
+            this, [this] { raiseAll(); }, Qt::QueuedConnection);
+    }
 
-void keepBelowDialogs(QWindow &w)
-{
-    const bool onTop = !QGuiApplication::modalWindow();
-    if (w.flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
-        w.setFlag(Qt::WindowStaysOnTopHint, onTop);
-}
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWindowType()) {
+            if (coversUs(static_cast<QWindow *>(watched)))
+                raiseLater();
+        }
+        return false;
+    }
 
-void showBelowDialogs(QWindow &w)
+private:
+    // A window of the program's own that may come over the characters; menus and tips open
+    // over them and are gone again soon.
+    bool coversUs(const QWindow *w) const
+    {
+        const Qt::WindowType type = w->type();
+        return !w->parent() && !m_ours.contains(const_cast<QWindow *>(w)) && type != Qt::Popup &&
+               type != Qt::ToolTip;
+    }
+    void raiseAll()
+    {
+        m_pending = false;
+        // Figures first, balloons over them (their titles tell them apart from input).
+        for (const bool balloons : {false, true}) {
+            for (QWindow *w : std::as_const(m_ours)) {
+                if (w->isVisible() &&
+                    w->flags().testFlag(Qt::WindowTransparentForInput) == balloons)
+                    w->raise();
+            }
+        }
+    }
+    QSet<QWindow *> m_ours;
+    bool m_pending = false;
+};
+
+void showOnTop(QWindow &w)
 {
-    liftModalWindow();
-    keepBelowDialogs(w);
     if (w.isVisible())
         return;
     w.show();
-    if (QWindow *modal = QGuiApplication::modalWindow())
-        modal->raise();
+    // A window shown again keeps its old place in the stack: it may have sunk below others.
+    w.raise();
 }
 
 void setShape(QWindow &w, const QImage &image, QRegion &current)
@@ -169,12 +205,15 @@ public:
     }
 
     void present(const BalloonState &state, const BalloonMetrics &metrics, const QRectF &figure,
-                 QPointF mouth, const QList<QRect> &obstacles)
+                 QPointF mouth, const QList<QRect> &obstacles, const QList<QRect> &keepClear)
     {
         QScreen *screenOf = QGuiApplication::screenAt(figure.center().toPoint());
         if (!screenOf)
             screenOf = QGuiApplication::primaryScreen();
-        const QRect screen = screenOf ? screenOf->availableGeometry() : QRect(0, 0, 1024, 600);
+        // The window reaches past the bubble by its outline: that margin stays on screen too.
+        const int margin = int(std::ceil(metrics.line)) + 2;
+        const QRect screen = (screenOf ? screenOf->availableGeometry() : QRect(0, 0, 1024, 600))
+                                 .adjusted(margin, margin, -margin, -margin);
         const qreal textWidth = std::min(
             metrics.textWidth, screen.width() - 2 * (metrics.pad + metrics.tail + metrics.line));
         bool changed = false;
@@ -193,8 +232,10 @@ public:
         const QSizeF bubble(std::max<qreal>(text.width(), 3 * metrics.fontPx) + 2 * metrics.pad,
                             text.height() + 2 * metrics.pad);
         if (changed || bubble != m_placedSize || figure != m_placedFigure ||
-            mouth != m_placedMouth || obstacles != m_placedObstacles || screen != m_placedScreen) {
-            m_place = placeBalloon(bubble, figure, mouth, screen, obstacles, m_metrics);
+            mouth != m_placedMouth || obstacles != m_placedObstacles ||
+            keepClear != m_placedKeepClear || screen != m_placedScreen) {
+            m_place = placeBalloon(bubble, figure, mouth, screen, obstacles, m_metrics, keepClear);
+            m_placedKeepClear = keepClear;
             m_placedSize = bubble;
             m_placedFigure = figure;
             m_placedMouth = mouth;
@@ -206,7 +247,7 @@ public:
             return;
         m_paintedCurrent = state.current;
         paintBubble(state, page);
-        showBelowDialogs(*this);
+        showOnTop(*this);
         showPicture(m_image);
     }
 
@@ -281,6 +322,7 @@ private:
     QRectF m_placedFigure;
     QPointF m_placedMouth;
     QList<QRect> m_placedObstacles;
+    QList<QRect> m_placedKeepClear;
     QRect m_placedScreen;
     int m_paintedCurrent = -2;
     QImage m_image;
@@ -305,18 +347,23 @@ public:
         makeToolWindow(*this);
         setTitle(character.name());
         m_balloon.setTitle(character.name());
+        StayOnTop::instance().add(this);
+        StayOnTop::instance().add(&m_balloon);
+        // Another window taking the focus may be one whose controls the balloon must avoid
+        // and, shown over a character standing still, may put controls under it.
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
-            liftModalWindow();
-            keepBelowDialogs(*this);
-            keepBelowDialogs(m_balloon);
-            // Without a window manager a window shown later covers the characters: back up.
-            if (!QGuiApplication::modalWindow()) {
-                if (isVisible())
-                    raise();
-                if (m_balloon.isVisible())
-                    m_balloon.raise();
-            }
+            if (!isVisible())
+                return;
+            refresh();
+            QMetaObject::invokeMethod(
+                this, [this] { m_character.stepAside(); }, Qt::QueuedConnection);
         });
+    }
+
+    ~CharacterWindow() override
+    {
+        StayOnTop::instance().remove(this);
+        StayOnTop::instance().remove(&m_balloon);
     }
 
     void refresh() override
@@ -381,18 +428,28 @@ private:
         const QRect rect = m_bounds.translated(topLeft);
         if (rect != geometry())
             setGeometry(rect);
-        showBelowDialogs(*this);
+        showOnTop(*this);
 
         const BalloonState &b = m_character.balloon();
         if (b.shown && m_character.balloonShows() && !b.text.trimmed().isEmpty()) {
             const qreal k = side / Figure::Canvas;
             const QPointF mouth = QPointF(topLeft) + m_character.figure().mouthPoint * k;
             m_balloon.present(b, balloonMetrics(scale), QRectF(m_rest.translated(topLeft)), mouth,
-                              m_service.balloonObstacles());
+                              m_service.obstaclesNow(), m_service.balloonKeepClear());
         } else {
             m_balloon.hide();
         }
     }
+
+public:
+    QRect footprint() const override
+    {
+        if (!m_bounds.isEmpty())
+            return m_bounds;
+        const int side = sideAt(m_service.screenScale());
+        return QRect(0, 0, side, side);
+    }
+    QRect body() const override { return m_rest.isEmpty() ? footprint() : m_rest; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void exitMnemonicOfTheWindowOnTop();
     void ownBoxesAreNotActivation_data();
     void ownBoxesAreNotActivation();
+    void returnApologyOnce_data();
+    void returnApologyOnce();
     void unknownCharacterLoadsNothing();
     void startUpFailure();
     void menus();
@@ -334,11 +336,21 @@ void TestForm1::editCloud()
     QCOMPARE(f.form->state().fxlabWordEffect(), 0);
     QCOMPARE(f.sound.count(), 1);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    if (position == u"Cal"_s) { // back at the main window the character floats home
+    if (position == u"Cal"_s) {
+        // The platform passing activation back while the editor is still up is no return.
         f.activate();
-        QCOMPARE(f.requests().value(1),
-                 u"speak Good grief! I am in the way again. There is just no place to float on "
-                 "this screen."_s);
+        QCOMPARE(f.requests(), QStringList{});
+        // Back at the main window once the editor closed, the character floats home, once.
+        f.form->libraryEditor()->cmdExit->click();
+        QCoreApplication::processEvents();
+        f.activate();
+        f.activate();
+        QCOMPARE(f.requests()
+                     .filter(u"speak Good grief! I am in the way again. There is just "
+                             "no place to float on this screen."_s)
+                     .size(),
+                 1);
+        QCOMPARE(f.form->state().get(F::txtPosition), u"Cal"_s);
     }
 }
 
@@ -627,6 +639,68 @@ void TestForm1::ownBoxesAreNotActivation()
     QTest::qWait(300); // any late activation
     QCOMPARE(f.requests(), expected);
     QCOMPARE(f.form->state().get(F::txtPosition), elsewhere ? u"Cal"_s : u"Position2"_s);
+}
+
+void TestForm1::returnApologyOnce_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("speech");
+    QTest::newRow("editor") << "editor"
+                            << "Good grief! I am in the way again. There is just no place to "
+                               "float on this screen.";
+    QTest::newRow("Big Test") << "bigtest"
+                              << "Oops!, there I go again. Pardon me.";
+    QTest::newRow("story window") << "speaks"
+                                  << "";
+}
+
+// The window that moved the character aside opens and closes: nothing while it is open, the
+// return once the main window is active again (with a window manager, without one, and
+// offscreen), nothing on a second activation.
+void TestForm1::returnApologyOnce()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, speech);
+    Fixture f;
+    f.open();
+    f.form->resize(900, 640);
+    f.form->show();
+    f.form->activateWindow(); // what a window manager does for a new window
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.form->state().set(F::txtPosition, u"Cal"_s);
+    QWidget *away = nullptr;
+    if (window == u"editor"_s) {
+        QMetaObject::invokeMethod(f.form->FXImage3, "clicked");
+        away = f.form->libraryEditor();
+    } else if (window == u"bigtest"_s) {
+        f.form->showBigTest();
+        away = f.form->bigTest();
+    } else {
+        f.form->showStoryWindow();
+        away = f.form->storyWindow();
+    }
+    QApplication::restoreOverrideCursor();
+    QVERIFY(away);
+    QVERIFY(QTest::qWaitForWindowExposed(away));
+    const auto homes = [&] { return f.requests().filter(u"moveTo 10,200"_s).size(); };
+    // Whatever the platform does with activation while it is open is no return.
+    f.activate();
+    QCoreApplication::processEvents();
+    QCOMPARE(homes(), 0);
+    QPointer<QWidget> closing(away);
+    if (window == u"editor"_s)
+        f.form->libraryEditor()->cmdExit->click();
+    else
+        away->close();
+    QTRY_VERIFY(!closing || !closing->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QTRY_COMPARE(f.form->state().get(F::txtPosition), u"Cal"_s);
+    const QStringList back = f.requests();
+    QCOMPARE(back.filter(u"moveTo 10,200"_s).size(), 1);
+    if (!speech.isEmpty())
+        QCOMPARE(back.filter(u"speak "_s + speech).size(), 1);
+    f.activate();
+    QCOMPARE(homes(), 0);
 }
 
 void TestForm1::unknownCharacterLoadsNothing()

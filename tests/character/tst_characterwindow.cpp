@@ -13,6 +13,7 @@
 #include <QWindow>
 
 using namespace nivra;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -234,15 +235,16 @@ private Q_SLOTS:
             << centre << bubble << QList<QRect>{right, left} << int(BalloonSide::Above);
         QTest::newRow("right, left, above: below")
             << centre << bubble << QList<QRect>{above, right, left} << int(BalloonSide::Below);
-        QTest::newRow("every side covered: the fewest") << centre << bubble
-                                                        << QList<QRect>{above,
-                                                                        right,
-                                                                        QRect(760, 470, 100, 20),
-                                                                        left,
-                                                                        QRect(360, 470, 100, 20),
-                                                                        QRect(560, 600, 200, 60),
-                                                                        QRect(560, 640, 200, 20)}
-                                                        << int(BalloonSide::Above);
+        QTest::newRow("every side covered where it faces the mouth: slides along the right")
+            << centre << bubble
+            << QList<QRect>{above,
+                            right,
+                            QRect(760, 470, 100, 20),
+                            left,
+                            QRect(360, 470, 100, 20),
+                            QRect(560, 600, 200, 60),
+                            QRect(560, 640, 200, 20)}
+            << int(BalloonSide::Right);
         QTest::newRow("no room right: left")
             << QRect(1100, 400, 120, 160) << bubble << QList<QRect>{} << int(BalloonSide::Left);
         QTest::newRow("top-left corner, right taken: below")
@@ -278,9 +280,70 @@ private Q_SLOTS:
         QVERIFY(QLineF(p.tip, mouth).length() < QLineF(p.base, mouth).length());
     }
 
-    // While a modal window is up it takes the characters' place on top; after, they take it
-    // back. Nothing is recreated.
-    void modalWindowsStandAbove()
+    // What must be read stays uncovered wherever the screen has room: the bubble slides
+    // along a side or goes to the nearest free spot, and covers the fewest controls there.
+    void balloonKeepsClear_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("figure");
+        QTest::addColumn<QList<QRect>>("keepClear");
+        QTest::addColumn<QList<QRect>>("obstacles");
+        QTest::addColumn<int>("covered");
+        QTest::addColumn<int>("unclear");
+        // The main window's home, left of the problem, the clouds above and the pad below.
+        for (const QRect screen :
+             {QRect(0, 0, 1024, 600), QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)}) {
+            const qreal k = screen.height() / 443.0;
+            const QPointF o = screen.topLeft() + QPointF((screen.width() - 644 * k) / 2, 0);
+            const auto at = [&](int x, int y, int w, int h) {
+                return QRectF(o + QPointF(x, y) * k, QSizeF(w, h) * k).toAlignedRect();
+            };
+            const QRect figure = at(10, 200, 110, 130);
+            const QList<QRect> read{at(196, 198, 428, 56), at(196, 254, 428, 44),
+                                    at(330, 302, 164, 40)};
+            const QList<QRect> controls{at(56, 0, 550, 188), at(200, 350, 420, 44),
+                                        at(196, 402, 432, 32)};
+            const QString size = u"%1x%2"_s.arg(screen.width()).arg(screen.height());
+            // No spot of these screens is free of both: one control, never the problem.
+            QTest::newRow(qPrintable(size + u": home"_s))
+                << screen << figure << read << controls << 1 << 0;
+            QTest::newRow(qPrintable(size + u": home, controls everywhere else"_s))
+                << screen << figure << read << QList<QRect>{screen} << 1 << 0;
+        }
+        QTest::newRow("nothing but what must be read: the fewest of it")
+            << QRect(0, 0, 1024, 600) << QRect(400, 200, 100, 130)
+            << QList<QRect>{QRect(0, 0, 1024, 300), QRect(0, 300, 1024, 300)} << QList<QRect>{} << 0
+            << 1;
+    }
+
+    void balloonKeepsClear()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, figure);
+        QFETCH(QList<QRect>, keepClear);
+        QFETCH(QList<QRect>, obstacles);
+        QFETCH(int, covered);
+        QFETCH(int, unclear);
+        const QPointF mouth(figure.center().x(), figure.top() + figure.height() * 0.35);
+        const BalloonMetrics m = balloonMetrics(screen.height() / 443.0);
+        const QSizeF bubble(m.textWidth + 2 * m.pad, 4 * (m.fontPx + 8) + 2 * m.pad);
+        const BalloonPlacement p =
+            placeBalloon(bubble, figure, mouth, screen, obstacles, m, keepClear);
+        QVERIFY(QRectF(screen).contains(p.bubble));
+        int unread = 0, hit = 0;
+        for (const QRect &r : keepClear)
+            unread += p.bubble.intersects(QRectF(r));
+        for (const QRect &r : obstacles)
+            hit += p.bubble.intersects(QRectF(r));
+        QCOMPARE(unread, unclear);
+        QCOMPARE(hit, covered);
+        QVERIFY(!p.bubble.intersects(QRectF(figure)));
+    }
+
+    // The characters stay in the top layer while a modal window is up (a window manager
+    // would otherwise put them below the window that opened it) and nothing is recreated;
+    // every window that shows later has them raised over it.
+    void charactersStayAboveBoxes()
     {
         SystemClock clock;
         CharacterService::Options options;
@@ -302,19 +365,16 @@ private Q_SLOTS:
         dialog.resize(200, 100);
         dialog.show();
         dialog.requestActivate();
-        QTRY_VERIFY(dialog.flags().testFlag(Qt::WindowStaysOnTopHint));
-        // A character that shows or speaks now keeps the dialog above it.
         genie.speak(QStringLiteral("click on the start test clowd, click on the start test clowd"));
         QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("genie"), true) &&
                                      windowTitled(QStringLiteral("genie"), true)->isVisible(),
                                  20000);
         QWindow *balloon = windowTitled(QStringLiteral("genie"), true);
-        QVERIFY(!figure->flags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(!balloon->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(figure->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(balloon->flags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(figure->winId(), figureId);
         dialog.close();
-        QTRY_VERIFY(!dialog.flags().testFlag(Qt::WindowStaysOnTopHint) &&
-                    figure->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(figure->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(figure->isVisible());
         QCOMPARE(figure->winId(), figureId);
         genie.stopAll();

@@ -16,9 +16,11 @@ namespace nivra::test {
 class CharacterTrace
 {
 public:
-    explicit CharacterTrace(Clock &clock, const QString &name = QStringLiteral("genie"))
+    // With windows, the figure and its balloon are shown as on a desktop.
+    explicit CharacterTrace(Clock &clock, const QString &name = QStringLiteral("genie"),
+                            bool windows = false)
         : service(clock, {QDir(shippedAppDir()).filePath(QStringLiteral("characters")), true,
-                          QString(), false}),
+                          QString(), windows}),
           connection(service)
     {
         QObject::connect(&service, &CharacterService::traced, &service,

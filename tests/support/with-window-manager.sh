@@ -4,8 +4,21 @@
 # apart) and openbox on it. Both are stopped when the command ends. Exits 77, which the test
 # registers as "skipped", when either program is missing.
 #
-#   with-window-manager.sh COMMAND [ARGUMENTS...]
+#   with-window-manager.sh [--no-wm] [--screen WxH] COMMAND [ARGUMENTS...]
+#
+# --no-wm runs the command on the bare X server, as a kiosk without a window manager does;
+# --screen sets the screen size (1280x800 unless given).
 set -u
+
+wm_wanted=1
+screen=1280x800
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --no-wm) wm_wanted=0; shift ;;
+    --screen) screen=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
 
 for tool in Xvfb openbox; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -40,7 +53,7 @@ display=""
 for n in 61 62 63 64 65 66 67 68 69; do
     : >"$work/ready"
     # -displayfd: the server writes its display number once it accepts clients.
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset -displayfd 3 \
+    Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset -displayfd 3 \
         3>"$work/ready" >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     if await "$work/ready" "$xvfb"; then
@@ -57,21 +70,23 @@ if [ -z "$display" ]; then
     exit 1
 fi
 
-# openbox runs the startup command once it manages the screen.
-DISPLAY=$display openbox --sm-disable --startup "touch $work/wm-ready-flag" >"$work/openbox.log" 2>&1 &
-wm=$!
-i=0
-while [ ! -e "$work/wm-ready-flag" ]; do
-    if ! kill -0 "$wm" 2>/dev/null || [ "$i" -gt 100 ]; then
-        echo "openbox did not start on $display:" >&2
-        cat "$work/openbox.log" >&2
-        exit 1
-    fi
-    i=$((i + 1))
-    sleep 0.1
-done
+if [ "$wm_wanted" = 1 ]; then
+    # openbox runs the startup command once it manages the screen.
+    DISPLAY=$display openbox --sm-disable --startup "touch $work/wm-ready-flag" >"$work/openbox.log" 2>&1 &
+    wm=$!
+    i=0
+    while [ ! -e "$work/wm-ready-flag" ]; do
+        if ! kill -0 "$wm" 2>/dev/null || [ "$i" -gt 100 ]; then
+            echo "openbox did not start on $display:" >&2
+            cat "$work/openbox.log" >&2
+            exit 1
+        fi
+        i=$((i + 1))
+        sleep 0.1
+    done
+fi
 
-echo "Running on $display with openbox"
+[ "$wm_wanted" = 1 ] && echo "Running on $display with openbox" || echo "Running on $display without a window manager"
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$@"
 status=$?
 exit "$status"
