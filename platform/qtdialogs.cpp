@@ -2,6 +2,7 @@
 
 #include "palette.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -10,6 +11,10 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -46,16 +51,57 @@ QString boxStyle()
         .arg(cloud.name());
 }
 
+// Keeps a box whole on its screen: no wider or taller than the screen leaves room for, and
+// moved back when it grows past an edge (the print dialog's "Options >>" grows it downwards).
+class OnScreen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            QTimer::singleShot(0, watched, [box = static_cast<QWidget *>(watched)] { fit(box); });
+        return false;
+    }
+
+private:
+    static void fit(QWidget *box)
+    {
+        const QScreen *screen = box->screen();
+        if (!screen || !box->isVisible())
+            return;
+        const QRect room = screen->availableGeometry();
+        const QRect frame = box->frameGeometry();
+        const QPoint inside(std::clamp(frame.left(), room.left(),
+                                       std::max(room.left(), room.right() - frame.width() + 1)),
+                            std::clamp(frame.top(), room.top(),
+                                       std::max(room.top(), room.bottom() - frame.height() + 1)));
+        if (inside != frame.topLeft())
+            box->move(box->pos() + inside - frame.topLeft());
+    }
+};
+
 // Above the always-on-top character windows, where a window manager would otherwise put
-// them behind the character.
+// them behind the character; and whole on the screen.
 void keepOnTop(QWidget *dialog)
 {
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (const QScreen *screen = dialog->screen()) {
+        // Room for a window manager's frame around the box.
+        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+        dialog->setMaximumSize(room.expandedTo(QSize(200, 150)));
+    }
+    dialog->installEventFilter(new OnScreen(dialog));
 }
 
 void styleBox(QDialog &dialog)
 {
     keepOnTop(&dialog);
+    // A long prompt wraps instead of making the box wider than the screen.
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setWordWrap(true);
     QFont font = dialog.font();
     font.setFamily(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(QtDialogs::kBoxTextPx);

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void boxes();
     void boxWhoseWindowGoes();
     void windowStaysWhileItsBoxIsOpen();
+    void longPromptFitsTheScreen();
     void helpNavigation_data();
     void helpNavigation();
     void helpTextSize();
@@ -197,6 +198,38 @@ void TestPlatform::windowStaysWhileItsBoxIsOpen()
     QVERIFY(window->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window);
+}
+
+// The longest prompts wrap: the box stays whole on the screen, whatever its size.
+void TestPlatform::longPromptFitsTheScreen()
+{
+    QtDialogs dialogs;
+    QWidget window;
+    window.show();
+    const QRect room = window.screen()->availableGeometry();
+    QRect seen;
+    QTimer person;
+    connect(&person, &QTimer::timeout, &person, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        person.stop();
+        QCoreApplication::processEvents();
+        seen = box->frameGeometry();
+        box->close();
+    });
+    person.start(10);
+    dialogs.inputBox(&window,
+                     u"Enter Number Of Problems You Would Like Included From The Entire Library "
+                     "Of Math Problems."_s,
+                     u"Create Random Test From "_s, {});
+    QVERIFY(!seen.isEmpty());
+    QVERIFY2(room.contains(seen), qPrintable(u"box %1,%2 %3x%4 on a %5x%6 screen"_s.arg(seen.x())
+                                                 .arg(seen.y())
+                                                 .arg(seen.width())
+                                                 .arg(seen.height())
+                                                 .arg(room.width())
+                                                 .arg(room.height())));
 }
 
 namespace {
