@@ -1,8 +1,8 @@
 // The platform stand-ins: sound never waits without a device, the dialogs and their filters,
 // the help viewer, the generator.
 #include "clock.h"
-#include "helpviewer.h"
 #include "boxguard.h"
+#include "helpviewer.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
 #include "random.h"
@@ -21,6 +21,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 using namespace nivra;
 using namespace Qt::StringLiterals;
@@ -145,6 +147,25 @@ void TestPlatform::boxes()
         QVERIFY2(textPx >= 20, qPrintable(QString::number(textPx)));
 }
 
+// The person in front of the box: once a box is open, acts on it, once.
+class Person : public QTimer
+{
+public:
+    explicit Person(std::function<void(QWidget *box)> act) : m_act(std::move(act))
+    {
+        connect(this, &QTimer::timeout, this, [this] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                stop();
+                m_act(box);
+            }
+        });
+        start(10);
+    }
+
+private:
+    std::function<void(QWidget *box)> m_act;
+};
+
 // A box counts as open while it waits; should the window that asked go meanwhile, the box goes
 // with it, once, and answers Cancel.
 void TestPlatform::boxWhoseWindowGoes()
@@ -153,15 +174,10 @@ void TestPlatform::boxWhoseWindowGoes()
     auto *window = new QWidget;
     window->show();
     bool openMeanwhile = false;
-    QTimer person;
-    connect(&person, &QTimer::timeout, &person, [&] {
-        if (!QApplication::activeModalWidget())
-            return;
-        person.stop();
+    const Person person([&](QWidget *) {
         openMeanwhile = dialogs.boxOpen();
         delete window;
     });
-    person.start(10);
     QVERIFY(!dialogs.boxOpen());
     QCOMPARE(dialogs.inputBox(window, u"Enter Your Name Here"_s, u"Nivra's New Friend "_s, {}),
              QString());
@@ -180,17 +196,11 @@ void TestPlatform::windowStaysWhileItsBoxIsOpen()
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     bool closedMeanwhile = true;
-    QTimer person;
-    connect(&person, &QTimer::timeout, &person, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box)
-            return;
-        person.stop();
+    const Person person([&](QWidget *box) {
         closedMeanwhile = window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         box->close();
     });
-    person.start(10);
     dialogs.messageBox(window.data(), u"Please Enter A Library Name."_s, u"Nivra Math"_s,
                        Dialogs::Buttons::Ok, Dialogs::Icon::None);
     QVERIFY(!closedMeanwhile);
@@ -208,17 +218,11 @@ void TestPlatform::longPromptFitsTheScreen()
     window.show();
     const QRect room = window.screen()->availableGeometry();
     QRect seen;
-    QTimer person;
-    connect(&person, &QTimer::timeout, &person, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box)
-            return;
-        person.stop();
+    const Person person([&](QWidget *box) {
         QCoreApplication::processEvents();
         seen = box->frameGeometry();
         box->close();
     });
-    person.start(10);
     dialogs.inputBox(&window,
                      u"Enter Number Of Problems You Would Like Included From The Entire Library "
                      "Of Math Problems."_s,
