@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 
@@ -424,7 +425,10 @@ private:
     // Puts the window and its balloon where the figure stands now.
     void refreshPlace(qreal scale, int side, QPoint topLeft)
     {
-        // The canvas square's top-left stays where the service puts the figure.
+        // The canvas square's top-left stays where the service puts the figure, but never
+        // with part of the window off the screen: a window that closes or opens changes the
+        // layout a character standing still is mapped by.
+        topLeft += onScreenShift(m_bounds.translated(topLeft));
         const QRect rect = m_bounds.translated(topLeft);
         if (rect != geometry())
             setGeometry(rect);
@@ -439,6 +443,21 @@ private:
         } else {
             m_balloon.hide();
         }
+    }
+
+    static QPoint onScreenShift(const QRect &rect)
+    {
+        QScreen *screen = QGuiApplication::screenAt(rect.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return {};
+        const QRect room = screen->availableGeometry();
+        const QPoint inside(std::clamp(rect.left(), room.left(),
+                                       std::max(room.left(), room.right() - rect.width() + 1)),
+                            std::clamp(rect.top(), room.top(),
+                                       std::max(room.top(), room.bottom() - rect.height() + 1)));
+        return inside - rect.topLeft();
     }
 
 public:

@@ -47,6 +47,29 @@ QWindow *windowTitled(const QString &title, bool transparentForInput)
     return nullptr;
 }
 
+// The shipped genie on the real service, on its silent path.
+struct Genie
+{
+    Genie()
+    {
+        loaded =
+            agent.load(QStringLiteral("genie"), service.characterFile(QStringLiteral("genie")));
+        genie = agent.character(QStringLiteral("genie"));
+    }
+    static CharacterService::Options silentOptions()
+    {
+        CharacterService::Options options;
+        options.characterDir = nivra::test::shippedAppDir() + QStringLiteral("/characters");
+        options.silent = true;
+        return options;
+    }
+    SystemClock clock;
+    CharacterService service{clock, silentOptions()};
+    AgentConnection agent{service};
+    bool loaded = false;
+    CharacterHandle genie;
+};
+
 } // namespace
 
 class TestCharacterWindow : public QObject
@@ -345,15 +368,10 @@ private Q_SLOTS:
     // every window that shows later has them raised over it.
     void charactersStayAboveBoxes()
     {
-        SystemClock clock;
-        CharacterService::Options options;
-        options.characterDir = nivra::test::shippedAppDir() + QStringLiteral("/characters");
-        options.silent = true;
-        CharacterService service(clock, options);
-        AgentConnection agent(service);
-        QVERIFY(
-            agent.load(QStringLiteral("genie"), service.characterFile(QStringLiteral("genie"))));
-        CharacterHandle genie = agent.character(QStringLiteral("genie"));
+        Genie g;
+        QVERIFY(g.loaded);
+        CharacterHandle &genie = g.genie;
+        CharacterService &service = g.service;
         genie.show();
         QWindow *figure = windowTitled(QStringLiteral("genie"), false);
         QVERIFY(figure);
@@ -377,6 +395,34 @@ private Q_SLOTS:
         QVERIFY(figure->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(figure->isVisible());
         QCOMPARE(figure->winId(), figureId);
+        genie.stopAll();
+    }
+
+    // A character standing still when the layout it is mapped by changes (a window closing
+    // gives the main window's back, at another origin and scale) stays whole on the screen.
+    void mappingChangeKeepsTheCharacterOnScreen()
+    {
+        Genie g;
+        QVERIFY(g.loaded);
+        CharacterHandle &genie = g.genie;
+        CharacterService &service = g.service;
+        genie.moveTo(10, 200);
+        genie.show();
+        QWindow *figure = windowTitled(QStringLiteral("genie"), false);
+        QVERIFY(figure);
+        QTRY_VERIFY(figure->isVisible());
+        const QRect room = figure->screen()->availableGeometry();
+        for (const auto &[origin, scale] : {std::pair{QPointF(0, room.height() - 100.0), 1.5},
+                                            std::pair{QPointF(room.width() - 50.0, 0), 1.0},
+                                            std::pair{QPointF(-400, -400), 1.0}}) {
+            service.setScreenMapping(origin, scale);
+            QTRY_VERIFY2(room.contains(figure->geometry()),
+                         qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                        .arg(figure->geometry().x())
+                                        .arg(figure->geometry().y())
+                                        .arg(figure->geometry().width())
+                                        .arg(figure->geometry().height())));
+        }
         genie.stopAll();
     }
 };
