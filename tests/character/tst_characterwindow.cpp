@@ -371,7 +371,6 @@ private Q_SLOTS:
         Genie g;
         QVERIFY(g.loaded);
         CharacterHandle &genie = g.genie;
-        CharacterService &service = g.service;
         genie.show();
         QWindow *figure = windowTitled(QStringLiteral("genie"), false);
         QVERIFY(figure);
