@@ -122,7 +122,16 @@ private:
     std::deque<std::string> m_last;
 };
 
-// Posts a call to the window thread every quarter second; when none has run for 5 s the
+// The window thread answers within 5 s. Built with the sanitizers (unoptimised, every access
+// checked, beside a whole parallel suite) the program runs several times slower: loading the
+// four characters of the chooser alone then took over 5 s, so that build gets five times as long.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kStuckMs = 25000;
+#else
+constexpr qint64 kStuckMs = 5000;
+#endif
+
+// Posts a call to the window thread every quarter second; when none has run for kStuckMs the
 // window is stuck: it says so with the journal and aborts.
 class Watchdog
 {
@@ -150,7 +159,7 @@ private:
             QMetaObject::invokeMethod(
                 &guiObject, [this] { m_answered = nowMs(); }, Qt::QueuedConnection);
             const qint64 silent = nowMs() - m_answered;
-            if (silent > 5000) {
+            if (silent > kStuckMs) {
                 std::fprintf(stderr,
                              "nivra-monkey: the window thread has not answered for %lld ms; %s\n",
                              static_cast<long long>(silent), m_journal.report().c_str());
