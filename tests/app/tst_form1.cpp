@@ -39,6 +39,28 @@ namespace {
 
 using Fixture = test::Form1Fixture;
 
+// Opens the window named as the rows name it over the main window; null for another name.
+QWidget *openOver(Form1 &form, const QString &name)
+{
+    if (name == u"library"_s) {
+        form.showLibrarySelection();
+        return form.librarySelection();
+    }
+    if (name == u"editor"_s) {
+        form.showLibraryEditor();
+        return form.libraryEditor();
+    }
+    if (name == u"bigTest"_s) {
+        form.showBigTest();
+        return form.bigTest();
+    }
+    if (name == u"speaks"_s) {
+        form.showStoryWindow();
+        return form.storyWindow();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestForm1 : public QObject
@@ -496,16 +518,11 @@ void TestForm1::closingLeavesByExit()
     Form1 &form = *f.form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (!open.isEmpty())
+        QVERIFY(openOver(form, open));
     if (open == u"library"_s) {
-        form.showLibrarySelection();
         QMetaObject::invokeMethod(form.librarySelection()->cmdNivra, "click");
         QVERIFY(form.librarySelection()->logic().touring());
-    } else if (open == u"editor"_s) {
-        form.showLibraryEditor();
-    } else if (open == u"bigTest"_s) {
-        form.showBigTest();
-    } else if (open == u"speaks"_s) {
-        form.showStoryWindow();
     }
     const auto otherWindows = [&] {
         QStringList shown;
@@ -559,17 +576,7 @@ void TestForm1::exitMnemonicOfTheWindowOnTop()
     Form1 &form = *f.form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QPointer<QWidget> window;
-    if (open == u"speaks"_s) {
-        form.showStoryWindow();
-        window = form.storyWindow();
-    } else if (open == u"editor"_s) {
-        form.showLibraryEditor();
-        window = form.libraryEditor();
-    } else {
-        form.showBigTest();
-        window = form.bigTest();
-    }
+    const QPointer<QWidget> window = openOver(form, open);
     QVERIFY(window);
     QTRY_COMPARE(QApplication::activeWindow(), window.data());
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_X, Qt::AltModifier);
