@@ -880,7 +880,7 @@ void Form1::closeEvent(QCloseEvent *event)
             others.append(w);
     }
     for (const QPointer<QWidget> &w : std::as_const(others)) {
-        if (w && !w->close() && w)
+        if (w && !w->close())
             w->hide();
     }
     exitProgram();
