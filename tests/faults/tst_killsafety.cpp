@@ -147,6 +147,7 @@ void TestKillSafety::killedTestRunsLoseNothing()
     int renames = 0;
     int gaveUps = 0;
     int startUpKills = 0;
+    int wantedOutcomes = 0; // the outcomes the kills waited for
     bool staleLockSeen = false;
     constexpr int kKills = 24;
 
@@ -164,13 +165,28 @@ void TestKillSafety::killedTestRunsLoseNothing()
             QThread::msleep(random.bounded(100)); // start-up takes some 60 to 90 ms
             ++startUpKills;
         } else {
-            // Killed once the learner is at work: a loaded machine (the sanitizers, a parallel
-            // suite) may take longer than the kill's delay to reach the first problem.
+            // Killed after a random number of outcomes and a short random delay, so a loaded
+            // machine (the sanitizers, a parallel suite) lands its kills where answers are
+            // stored as often as a quiet one does.
+            // With none wanted, the kill may land in the first answer or the first new name.
+            const int wanted = random.bounded(0, 5);
+            wantedOutcomes += wanted;
             auto atWork = [&] {
                 const QByteArray out = learner.peek(learner.bytesAvailable());
                 const qsizetype ready = out.indexOf("ready\n");
-                return ready >= 0 && (out.indexOf("try ", ready) >= 0 ||
-                                      out.indexOf("rename ", ready) >= 0);
+                if (ready < 0)
+                    return false;
+                int outcomes = 0;
+                bool started = false;
+                for (const QByteArray &line : out.mid(ready).split('\n')) {
+                    const QList<QByteArray> parts = line.split(' ');
+                    bool number = false;
+                    if (parts.size() == 2)
+                        parts.at(0).toLongLong(&number);
+                    outcomes += number ? 1 : 0;
+                    started = started || line.startsWith("try ") || line.startsWith("rename ");
+                }
+                return started && outcomes >= wanted;
             };
             while (!atWork() && learner.state() == QProcess::Running)
                 learner.waitForReadyRead(5000);
@@ -178,7 +194,7 @@ void TestKillSafety::killedTestRunsLoseNothing()
                                               .arg(round)
                                               .arg(learner.exitCode()) +
                                           QString::fromLocal8Bit(learner.readAllStandardError())));
-            QThread::msleep(random.bounded(5, 300));
+            QThread::msleep(random.bounded(0, 150));
         }
         // It was still running: nothing but the kill ended it.
         QVERIFY2(learner.state() == QProcess::Running,
@@ -246,7 +262,7 @@ void TestKillSafety::killedTestRunsLoseNothing()
           kKills, startUpKills, printed, gaveUps, renames, qlonglong(latest.size()));
     // The kills landed where outcomes and names are stored, and each start took over the dead
     // lock.
-    QVERIFY(printed >= 2 * kKills);
+    QVERIFY(printed >= wantedOutcomes && printed > 0);
     QVERIFY(gaveUps > 0 && renames > 0);
     QVERIFY(staleLockSeen);
 }
