@@ -1,0 +1,194 @@
+#include "voicemeasure.h"
+
+#include "voice.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nivra::test {
+
+namespace {
+
+constexpr double MinPitchHz = 55;
+constexpr double MaxPitchHz = 450;
+constexpr double PauseSeconds = 0.2;
+
+double rms(const std::vector<float> &x, size_t from, size_t count)
+{
+    double sum = 0;
+    for (size_t i = from; i < from + count; ++i)
+        sum += double(x[i]) * x[i];
+    return count ? std::sqrt(sum / double(count)) : 0;
+}
+
+// The loudness below which a frame counts as silence: far under the loud frames of speech.
+double silenceLevel(std::vector<double> levels)
+{
+    if (levels.empty())
+        return 0;
+    const auto loud = levels.begin() + qsizetype(double(levels.size() - 1) * 0.95);
+    std::nth_element(levels.begin(), loud, levels.end());
+    return *loud * 0.03;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto mid = values.begin() + qsizetype(values.size() / 2);
+    std::nth_element(values.begin(), mid, values.end());
+    return *mid;
+}
+
+} // namespace
+
+const QStringList &measuredSentences()
+{
+    static const QStringList sentences{
+        QStringLiteral(
+            "Hello there, my friend! Are you ready to practise some sums with me today?"),
+        QStringLiteral("What is seven plus eight? Take your time and think it through."),
+        QStringLiteral("That is right, well done! You are getting faster every day."),
+        QStringLiteral("Not quite. Try counting on from the bigger number, one step at a time."),
+        QStringLiteral("Let us look at the next problem together before we have a little rest."),
+        QStringLiteral("Twelve take away five leaves seven, so the answer is seven."),
+    };
+    return sentences;
+}
+
+VoiceFigures measureAudio(const std::vector<qint16> &samples, int sampleRate, int words)
+{
+    VoiceFigures out;
+    if (samples.empty() || sampleRate <= 0 || words <= 0)
+        return out;
+    std::vector<float> x(samples.size());
+    double mean = 0;
+    for (qint16 s : samples)
+        mean += s;
+    mean /= double(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        x[i] = float((samples[i] - mean) / 32768.0);
+
+    // Speaking time: 10 ms frames, quiet runs of a pause's length or more left out, and the
+    // silence before the first sound and after the last.
+    const size_t frame = size_t(sampleRate) / 100;
+    std::vector<double> levels;
+    for (size_t at = 0; at + frame <= x.size(); at += frame)
+        levels.push_back(rms(x, at, frame));
+    const double quiet = silenceLevel(levels);
+    const size_t pauseFrames = size_t(PauseSeconds * 100);
+    size_t speaking = 0;
+    size_t run = 0;
+    bool begun = false;
+    for (double level : levels) {
+        if (level < quiet) {
+            ++run;
+            continue;
+        }
+        if (begun && run < pauseFrames)
+            speaking += run;
+        begun = true;
+        run = 0;
+        ++speaking;
+    }
+    out.speechSeconds = double(speaking) / 100;
+    if (speaking == 0)
+        return out;
+    out.wordsPerMinute = words * 60 / out.speechSeconds;
+
+    // Pitch: the normalised autocorrelation of 30 ms windows every 20 ms; a frame is voiced
+    // when it is loud and repeats clearly. The shortest period nearly as strong as the best
+    // one is taken, so a frame does not read an octave low.
+    const size_t window = size_t(sampleRate) * 30 / 1000;
+    const size_t hop = size_t(sampleRate) / 50;
+    const size_t minLag = size_t(sampleRate / MaxPitchHz);
+    const size_t maxLag = size_t(sampleRate / MinPitchHz);
+    std::vector<double> pitches;
+    std::vector<double> score(maxLag + 2);
+    for (size_t at = 0; at + window + maxLag + 1 <= x.size(); at += hop) {
+        const double level = rms(x, at, window);
+        if (level < quiet * 10)
+            continue;
+        const float *a = x.data() + at;
+        double energyA = 0;
+        for (size_t i = 0; i < window; ++i)
+            energyA += double(a[i]) * a[i];
+        double best = 0;
+        for (size_t lag = minLag - 1; lag <= maxLag + 1; ++lag) {
+            const float *b = a + lag;
+            double cross = 0;
+            double energyB = 0;
+            for (size_t i = 0; i < window; ++i) {
+                cross += double(a[i]) * b[i];
+                energyB += double(b[i]) * b[i];
+            }
+            score[lag] = energyA > 0 && energyB > 0 ? cross / std::sqrt(energyA * energyB) : 0;
+            if (lag >= minLag && lag <= maxLag)
+                best = std::max(best, score[lag]);
+        }
+        if (best < 0.6)
+            continue;
+        for (size_t lag = minLag; lag <= maxLag; ++lag) {
+            if (score[lag] >= best * 0.85 && score[lag] >= score[lag - 1] &&
+                score[lag] >= score[lag + 1]) {
+                // A parabola through the peak and its neighbours places it between samples.
+                const double l = score[lag - 1], c = score[lag], r = score[lag + 1];
+                const double bend = l - 2 * c + r;
+                const double shift = bend < 0 ? 0.5 * (l - r) / bend : 0;
+                pitches.push_back(sampleRate / (double(lag) + shift));
+                break;
+            }
+        }
+    }
+    out.pitchHz = median(std::move(pitches));
+    return out;
+}
+
+VoiceFigures measureVoice(const FigureVoice &voice)
+{
+    const QString text = measuredSentences().join(u' ');
+    const int words =
+        int(text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
+    const auto job = SpeechEngine::shared().submit(text, voice);
+    const auto said = job->wait();
+    VoiceFigures out = measureAudio(said->samples, said->sampleRate, words);
+    out.engine = QString::fromLatin1(job->engine());
+    return out;
+}
+
+FigureVoice espeakVoiceOf(FigureVoice voice)
+{
+    voice.flite.clear();
+    voice.fliteRate = 0;
+    voice.flitePitch = 0;
+    return voice;
+}
+
+double voiceDistance(const VoiceFigures &a, const VoiceFigures &b)
+{
+    const auto ratio = [](double p, double q) {
+        return p > 0 && q > 0 ? std::max(p, q) / std::min(p, q) - 1 : 0;
+    };
+    return std::max(ratio(a.pitchHz, b.pitchHz), ratio(a.wordsPerMinute, b.wordsPerMinute));
+}
+
+QString sourceCharacterDir()
+{
+    return QStringLiteral(NIVRA_SOURCE_CHARACTERS);
+}
+
+QStringList sourceCharacters()
+{
+    const QDir dir(sourceCharacterDir());
+    QStringList names;
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (QFile::exists(dir.filePath(name + QStringLiteral("/character.json"))))
+            names.append(name);
+    }
+    return names;
+}
+
+} // namespace nivra::test

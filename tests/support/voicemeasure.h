@@ -1,0 +1,46 @@
+#pragma once
+
+#include "figure.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace nivra::test {
+
+// What a voice sounds like, measured on the audio it makes.
+struct VoiceFigures
+{
+    QString engine;            // the engine that spoke: "espeak-ng" or "flite"
+    double pitchHz = 0;        // median pitch over the voiced frames
+    double wordsPerMinute = 0; // over the time spent speaking, pauses left out
+    double speechSeconds = 0;
+    bool isValid() const { return pitchHz > 0 && wordsPerMinute > 0; }
+};
+
+// The sentences every voice is measured on: the tutor's kind of talk, numbers in words.
+const QStringList &measuredSentences();
+
+// Median pitch by autocorrelation of the voiced frames, and words per minute of the time the
+// audio is not silent (a quiet stretch of 200 ms or more is a pause, not speech).
+VoiceFigures measureAudio(const std::vector<qint16> &samples, int sampleRate, int words);
+
+// Says the measured sentences with the voice as the program does (its Flite voice when it has
+// one and the machine does, espeak-ng otherwise) and measures the audio. Invalid when the
+// engine made no sound.
+VoiceFigures measureVoice(const FigureVoice &voice);
+
+// The same voice with Flite left out: what a machine without Flite hears.
+FigureVoice espeakVoiceOf(FigureVoice voice);
+
+// How clearly two voices differ: the larger of their pitch and rate ratios, less one
+// (0.15 when one is 15 % above the other).
+double voiceDistance(const VoiceFigures &a, const VoiceFigures &b);
+
+// The characters as drawn in the sources: each folder holding a character.json, by name.
+QString sourceCharacterDir();
+QStringList sourceCharacters();
+
+} // namespace nivra::test
