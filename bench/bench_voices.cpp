@@ -51,6 +51,7 @@ void BM_Voice(benchmark::State &state, const char *character, const char *engine
         return;
     }
     state.counters["pitch_Hz"] = figures.pitchHz;
+    state.counters["pitch_spread_pct"] = figures.pitchSpread * 100;
     state.counters["words_per_min"] = figures.wordsPerMinute;
     state.counters["speech_s"] = figures.speechSeconds;
     // The nearest other voice on the same engine, and how far it is (pitch or rate).

@@ -24,23 +24,20 @@ double rms(const std::vector<float> &x, size_t from, size_t count)
     return count ? std::sqrt(sum / double(count)) : 0;
 }
 
-// The loudness below which a frame counts as silence: far under the loud frames of speech.
-double silenceLevel(std::vector<double> levels)
-{
-    if (levels.empty())
-        return 0;
-    const auto loud = levels.begin() + qsizetype(double(levels.size() - 1) * 0.95);
-    std::nth_element(levels.begin(), loud, levels.end());
-    return *loud * 0.03;
-}
-
-double median(std::vector<double> values)
+// The value a share of the way up the sorted values (0.5: the median).
+double quantile(std::vector<double> values, double share)
 {
     if (values.empty())
         return 0;
-    const auto mid = values.begin() + qsizetype(values.size() / 2);
-    std::nth_element(values.begin(), mid, values.end());
-    return *mid;
+    const auto at = values.begin() + qsizetype(double(values.size() - 1) * share);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+// The loudness below which a frame counts as silence: far under the loud frames of speech.
+double silenceLevel(const std::vector<double> &levels)
+{
+    return quantile(levels, 0.95) * 0.03;
 }
 
 } // namespace
@@ -143,7 +140,9 @@ VoiceFigures measureAudio(const std::vector<qint16> &samples, int sampleRate, in
             }
         }
     }
-    out.pitchHz = median(std::move(pitches));
+    out.pitchHz = quantile(pitches, 0.5);
+    if (out.pitchHz > 0)
+        out.pitchSpread = (quantile(pitches, 0.75) - quantile(pitches, 0.25)) / out.pitchHz;
     return out;
 }
 

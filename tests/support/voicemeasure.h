@@ -15,6 +15,7 @@ struct VoiceFigures
 {
     QString engine;            // the engine that spoke: "espeak-ng" or "flite"
     double pitchHz = 0;        // median pitch over the voiced frames
+    double pitchSpread = 0;    // how far the pitch wanders: its interquartile range / median
     double wordsPerMinute = 0; // over the time spent speaking, pauses left out
     double speechSeconds = 0;
     bool isValid() const { return pitchHz > 0 && wordsPerMinute > 0; }
