@@ -1,8 +1,9 @@
 // Random input across every window of the real program (nivra-monkey), run after run on a
 // fresh copy of the application folder, each run with the next seed, until the time is used:
 // no crash, abort or sanitizer report, no stuck window, no window off the screen, the process
-// ends within 20 s of Exit or of the main window closing, the file passes its integrity check,
-// and no outcome and no history row belongs to a problem the learner was never shown.
+// ends within 20 s of Exit or of the main window closing (45 s under the sanitizers), the file
+// passes its integrity check, and no outcome and no history row belongs to a problem the
+// learner was never shown.
 //
 //   NIVRA_MONKEY_SECONDS  the time for all runs (default 45)
 //   NIVRA_MONKEY_SEED     the seed of the first run (default 1); a failure names its run's seed,
@@ -25,6 +26,16 @@ using namespace nivra;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The program ends 15 s after Exit. Built with the sanitizers, its window thread may stall for
+// many seconds beside a whole parallel suite (the program's own watchdog allows 25 s there
+// before it calls the window stuck), and each stall puts the end off: the end is then late only
+// once the watchdog would have spoken.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kEndMs = 45000;
+#else
+constexpr qint64 kEndMs = 20000;
+#endif
 
 struct Outcome
 {
@@ -220,7 +231,7 @@ Run runOnce(quint32 seed, qint64 seconds)
     while (monkey.state() != QProcess::NotRunning) {
         monkey.waitForFinished(100);
         readLines();
-        if (endingAt >= 0 && clock.elapsed() - endingAt > 20000) {
+        if (endingAt >= 0 && clock.elapsed() - endingAt > kEndMs) {
             late = true;
             break;
         }
@@ -239,7 +250,9 @@ Run runOnce(quint32 seed, qint64 seconds)
     const QString context = u"\n  last steps:\n    "_s + lastSteps.join(u"\n    "_s) +
                             u"\n  stderr:\n"_s + tail(errors, 80);
     if (late)
-        run.faults << u"seed %1: still running 20 s after %2"_s.arg(seed).arg(ending) + context;
+        run.faults << u"seed %1: still running %2 s after %3"_s.arg(seed)
+                              .arg(kEndMs / 1000)
+                              .arg(ending) + context;
     else if (hung)
         run.faults << u"seed %1: still running %2 s after the start, nothing ended it"_s.arg(seed)
                               .arg(limit / 1000) +
