@@ -154,7 +154,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
         const QString &arg = arguments.at(i);
         const Option *option = findOption(arg);
         if (!option) {
-            line.error = QStringLiteral("unknown option %1.").arg(arg);
+            // --print=sheet: the value goes after a blank.
+            const qsizetype equals = arg.indexOf(u'=');
+            line.error = equals > 0 && findOption(arg.left(equals))
+                             ? QStringLiteral("unknown option %1; write %2 %3.")
+                                   .arg(arg, arg.left(equals), arg.mid(equals + 1))
+                             : QStringLiteral("unknown option %1.").arg(arg);
             return line;
         }
         // A value that looks like an option is one: "--pdf --help" names no file.

@@ -56,8 +56,8 @@ InfoRequest infoRequest(const QStringList &arguments);
 // Every form of the command line, as --help begins and a command-line error ends.
 inline constexpr char CommandLineUsage[] =
     "usage: nivra-math [--app-dir DIR] [--trace FILE] [--character-demo NAME]\n"
-    "       nivra-math --print DOCUMENT [--library NAME] [--count N] [--seed N] "
-    "--pdf OUT.pdf [--app-dir DIR]\n"
+    "       nivra-math --print DOCUMENT [--library NAME] [--count N] [--seed N]\n"
+    "                  --pdf OUT.pdf [--app-dir DIR]\n"
     "       nivra-math --progress-csv OUT.csv [--app-dir DIR]\n"
     "       nivra-math --help | --version\n";
 

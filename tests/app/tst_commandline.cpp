@@ -111,7 +111,10 @@ void TestCommandLine::exitStatus_data()
     for (const char *bad : {"--bogus", "-h", "--print=sheet", "-", "help"})
         QTest::addRow("unknown %s", bad)
             << QStringList{QString::fromLatin1(bad)} << BadCommand
-            << u"unknown option %1."_s.arg(QString::fromLatin1(bad)) << QString() << true;
+            << u"unknown option %1"_s.arg(QString::fromLatin1(bad)) << QString() << true;
+    QTest::newRow("an option with its value after =")
+        << QStringList{u"--print=sheet"_s, u"--pdf"_s, u"x.pdf"_s} << BadCommand
+        << u"unknown option --print=sheet; write --print sheet."_s << QString() << true;
     QTest::newRow("--progress-csv --help")
         << QStringList{u"--progress-csv"_s, u"--help"_s} << BadCommand
         << u"--progress-csv needs a value."_s << QString() << true;
