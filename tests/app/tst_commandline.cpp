@@ -228,6 +228,8 @@ void TestCommandLine::readingNeverWrites()
             if (setpriv.isEmpty())
                 QSKIP("running as root without setpriv to drop the rights");
             prefix = {setpriv, u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s};
+            if (runBinary({u"--version"_s}, out.path(), prefix).status != 0)
+                QSKIP("the program cannot be run as nobody from where it was built");
             QVERIFY(QFile::setPermissions(out.path(), QFileDevice::Permissions(0x7777)));
         }
         QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
