@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -52,13 +53,9 @@ void reportFirstPaint(QWidget *widget)
 
 namespace {
 
-// The whole command line, for --help; the usage line alone goes with a command-line error.
-constexpr char Usage[] =
-    "usage: nivra-math [--app-dir DIR] [--trace FILE] [--character-demo NAME]\n"
-    "       nivra-math --print DOCUMENT [--library NAME] [--count N] "
-    "--pdf OUT.pdf [--app-dir DIR]\n"
-    "       nivra-math --progress-csv OUT.csv [--app-dir DIR]\n"
-    "       nivra-math --help | --version\n";
+using namespace nivra::ExitStatus;
+
+// The rest of --help, after the usage lines.
 constexpr char Help[] =
     "\n"
     "Nivra Math, an arithmetic tutor for children. With no options it opens the main window.\n"
@@ -72,20 +69,42 @@ constexpr char Help[] =
     "  --print DOCUMENT       write DOCUMENT as a PDF file, with no window and no display:\n"
     "                         sheet, answers, list, results, flash1 or flash2\n"
     "  --library NAME         with --print: only the problems of the library NAME\n"
-    "  --count N              with --print: N problems drawn at random\n"
-    "  --pdf OUT.pdf          with --print: the file to write\n"
+    "  --count N              with --print: N problems drawn at random (a number larger than\n"
+    "                         the library takes the whole library)\n"
+    "  --seed N               with --print: draw and shuffle by the number N (0 to 4294967295);\n"
+    "                         the same seed, library and count give the same problems in the\n"
+    "                         same order in every document. Without it two runs differ.\n"
+    "  --pdf OUT.pdf          with --print: the file to write (a new name or a plain file)\n"
     "  --progress-csv OUT.csv write the progress report (every fact asked, how often it was\n"
     "                         right, the typical time) as a CSV file, with no window\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
+    "A test sheet and its answer key for the same 20 problems:\n"
+    "  nivra-math --print sheet --library Addition --count 20 --seed 7 --pdf sheet.pdf\n"
+    "  nivra-math --print answers --library Addition --count 20 --seed 7 --pdf key.pdf\n"
+    "\n"
+    "--print and --progress-csv only read math.mdb; they never change it.\n"
     "An installed copy keeps the learner's math.mdb in $XDG_DATA_HOME/nivra-math\n"
     "(~/.local/share/nivra-math), copied from the shipped one at the first start.\n"
     "Exit status: 0 done, 1 the database could not be opened, 2 a bad command line or a\n"
     "document that could not be written.\n";
 
+int complain(int status, const QString &message)
+{
+    std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
+    return status;
+}
+
+// The folder of the running executable, found before any application object exists.
+QString executableDir(const char *argv0)
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(self.isEmpty() ? QString::fromLocal8Bit(argv0) : self).absolutePath();
+}
+
 // --print: a document as a PDF file, with no window and no screen needed.
-int printWithoutWindow(int argc, char **argv)
+int printWithoutWindow(int argc, char **argv, const nivra::StartOptions &options)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -96,62 +115,55 @@ int printWithoutWindow(int argc, char **argv)
     });
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Nivra Math"));
-    const nivra::AppFolders folders =
-        nivra::appFolders(QCoreApplication::applicationDirPath(), {}, nivra::userDataHome());
-    const nivra::PrintCommand command = nivra::parsePrintCommand(app.arguments(), folders.dataDir);
-    // The learner's own database is printed from, made at the first start like the tutor's.
-    QString error;
-    if (command.error.isEmpty() && command.appDir == folders.dataDir &&
-        !nivra::prepareUserDatabase(folders, &error)) {
-        std::fprintf(stderr, "nivra-math: %s\n", qPrintable(error));
-        return 2;
-    }
     nivra::SystemClock clock;
     nivra::Random random;
-    return nivra::runPrintCommand(command, nivra::currentPrinterPageSize(), random, clock);
+    return nivra::runPrintCommand(options, nivra::readingDatabasePath(options),
+                                  nivra::currentPrinterPageSize(), random, clock);
 }
 
 // --progress-csv: the progress report as a CSV file, with no window.
-int progressCsvWithoutWindow(int argc, char **argv)
+int progressCsvWithoutWindow(int argc, char **argv, const nivra::StartOptions &options)
 {
     QCoreApplication app(argc, argv);
-    // The learner's own database, as the tutor keeps it; --app-dir names another.
-    const nivra::AppFolders folders =
-        nivra::appFolders(QCoreApplication::applicationDirPath(), {}, nivra::userDataHome());
     QString message;
-    if (!nivra::prepareUserDatabase(folders, &message)) {
-        std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
-        return 1;
-    }
-    const int status = nivra::runProgressCsvCommand(app.arguments(), folders.dataDir, &message);
-    if (status != 0)
-        std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
-    return status;
+    const int status = nivra::runProgressCsvCommand(nivra::readingDatabasePath(options),
+                                                    options.progressCsv, &message);
+    return status == Done ? Done : complain(status, message);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // --help and --version need neither a display nor the application folder.
+    // The whole command line is read first: what it asks for, or what is wrong with it, is
+    // answered with no display and before any file is touched.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    switch (nivra::infoRequest(arguments)) {
-    case nivra::InfoRequest::Help:
-        std::fputs(Usage, stdout);
+    const nivra::StartOptions options =
+        nivra::parseStartOptions(arguments, executableDir(argv[0]),
+                                 qEnvironmentVariable("NIVRA_TRACE"), nivra::userDataHome());
+    using Command = nivra::CommandLine::Command;
+    switch (options.command) {
+    case Command::Help:
+        std::fputs(nivra::CommandLineUsage, stdout);
         std::fputs(Help, stdout);
-        return 0;
-    case nivra::InfoRequest::Version:
+        return Done;
+    case Command::Version:
         std::fputs("nivra-math " NIVRA_VERSION "\n", stdout);
-        return 0;
-    case nivra::InfoRequest::None:
+        return Done;
+    default:
         break;
     }
-    if (nivra::isPrintCommand(arguments))
-        return printWithoutWindow(argc, argv);
-    if (arguments.contains(QStringLiteral("--progress-csv")))
-        return progressCsvWithoutWindow(argc, argv);
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "nivra-math: %s\n%s", qPrintable(options.error),
+                     nivra::CommandLineUsage);
+        return BadCommand;
+    }
+    if (options.command == Command::Print)
+        return printWithoutWindow(argc, argv, options);
+    if (options.command == Command::ProgressCsv)
+        return progressCsvWithoutWindow(argc, argv, options);
 
     // Characters are placed at screen positions, which Wayland does not let a program do.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -162,14 +174,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nivra Math"));
     QApplication::setApplicationVersion(QStringLiteral(NIVRA_VERSION));
-
-    const nivra::StartOptions options = nivra::parseStartOptions(
-        app.arguments(), QCoreApplication::applicationDirPath(),
-        QString::fromLocal8Bit(qgetenv("NIVRA_TRACE")), nivra::userDataHome());
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "nivra-math: %s\n%s", qPrintable(options.error), Usage);
-        return 2;
-    }
 
     nivra::SystemClock clock;
     nivra::Random random;
@@ -190,11 +194,11 @@ int main(int argc, char **argv)
     if (!nivra::prepareUserDatabase(options, &copyError)) {
         dialogs.messageBox(nullptr, copyError, QStringLiteral("Nivra Math"),
                            nivra::Dialogs::Buttons::Ok, nivra::Dialogs::Icon::Critical);
-        return 1;
+        return NoDatabase;
     }
     auto db = nivra::openProblemStore(options.dataDir, random, dialogs);
     if (!db)
-        return 1;
+        return NoDatabase;
 
     nivra::Form1 form({options.appDir, *db, random, clock, dialogs, sound, characters});
     // Without a window manager nothing maximises the window: give it the screen ourselves.

@@ -5,20 +5,21 @@
 //   1  --count N on the --print command line
 //   2  a whole --print command line, its arguments split at NUL bytes
 //   3  the test run's counters and score, and the typed answer put into proper case
-#include "commandlineprint.h"
+#include "commandline.h"
 #include "fuzzcheck.h"
+#include "querycatalogue.h"
 #include "testrun.h"
 #include "typedcount.h"
 
-#include <QDir>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 
 namespace {
 
-// The rule for a count: plain digits making a whole number from 1 to the largest int.
+// The rule for a count: plain digits making a whole number of at least 1; any number above the
+// largest a test takes is that largest, the whole library.
 std::optional<int> modelCount(const QString &text)
 {
     if (text.isEmpty())
@@ -31,11 +32,11 @@ std::optional<int> modelCount(const QString &text)
     while (digits.size() > 1 && digits.front() == u'0')
         digits.remove(0, 1);
     if (digits.size() > 10)
-        return std::nullopt;
+        return nivra::Query::LargestCount;
     const qint64 value = digits.toLongLong();
-    if (value < 1 || value > std::numeric_limits<int>::max())
+    if (value < 1)
         return std::nullopt;
-    return int(value);
+    return int(std::min<qint64>(value, nivra::Query::LargestCount));
 }
 
 void typedCount(const QString &text)
@@ -53,14 +54,14 @@ void typedCount(const QString &text)
     }
 }
 
-nivra::PrintCommand parse(const QStringList &arguments)
+nivra::CommandLine parse(const QStringList &arguments)
 {
-    return nivra::parsePrintCommand(arguments, QStringLiteral("/nivra"));
+    return nivra::parseCommandLine(arguments, QString());
 }
 
 void commandCount(const QString &text)
 {
-    const nivra::PrintCommand command =
+    const nivra::CommandLine command =
         parse({QStringLiteral("nivra-math"), QStringLiteral("--print"), QStringLiteral("sheet"),
                QStringLiteral("--count"), text, QStringLiteral("--pdf"), QStringLiteral("x.pdf")});
     const std::optional<int> model = modelCount(text);
@@ -77,11 +78,17 @@ void commandLine(const QByteArray &bytes)
     QStringList arguments{QStringLiteral("nivra-math")};
     for (const QByteArray &a : bytes.split('\0'))
         arguments.append(QString::fromUtf8(a));
-    const nivra::PrintCommand command = parse(arguments);
-    FUZZ_CHECK(QDir::isAbsolutePath(command.appDir));
+    const nivra::CommandLine command = parse(arguments);
     if (!command.error.isEmpty())
         return;
-    FUZZ_CHECK(!command.pdf.isEmpty() && command.count >= 0);
+    using Command = nivra::CommandLine::Command;
+    // Whatever is understood names a file that is not an option, and a count in range.
+    if (command.command == Command::Print)
+        FUZZ_CHECK(!command.pdf.isEmpty() && !command.pdf.startsWith(u"--") &&
+                   nivra::printDocumentNames().contains(command.document));
+    if (command.command == Command::ProgressCsv)
+        FUZZ_CHECK(!command.progressCsv.startsWith(u"--"));
+    FUZZ_CHECK(command.count >= 0 && command.count <= nivra::Query::LargestCount);
     FUZZ_CHECK(parse(arguments).document == command.document);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "fxcontrols.h"
+#include "outputfile.h"
 #include "printerpage.h"
 #include "printsurfaceview.h"
 #include "tutorstate.h"
@@ -213,15 +214,18 @@ bool frmPrint::save()
     const QString name = m_dialogs.saveFileName(this, SaveFilter, true);
     if (name.isEmpty())
         return false;
+    // A named pipe, a device or a folder is never written to nor replaced.
+    const QString refused = unwritableTarget(name);
     bool saved = false;
-    {
+    if (refused.isEmpty()) {
         BusyCursor busy;
         saved = m_surface.saveDocument(name);
     }
     if (!saved) {
         tell(QStringLiteral("The document was not saved to \"%1\".")
                  .arg(QDir::toNativeSeparators(name)),
-             m_surface.lastError());
+             refused.isEmpty() ? m_surface.lastError()
+                               : refused.front().toUpper() + refused.mid(1) + u'.');
         return false;
     }
     m_docSaved = true;

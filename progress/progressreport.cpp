@@ -354,11 +354,13 @@ void readPart(sqlite3 *db, Part &part)
 }
 
 // A connection of a reading thread's own; null when the file cannot be opened so.
-sqlite3 *openReader(const QString &path)
+// A second connection on the file, opened the way the first was, but never for writing.
+sqlite3 *openReader(const Database &from)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const int flags = (from.openFlags() & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(from.openName().constData(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -443,7 +445,7 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
     std::vector<std::thread> threads;
     std::vector<Part *> onCaller{&parts[0]};
     for (size_t i = 1; i < parts.size(); ++i) {
-        sqlite3 *reader = openReader(db.path());
+        sqlite3 *reader = openReader(db);
         if (!reader) {
             onCaller.push_back(&parts[i]);
             continue;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -76,6 +77,19 @@ QString accessReason(const QFileInfo &info)
     return {};
 }
 
+// How a reading command names the file to SQLite. With no journal beside it, the file alone holds
+// every committed change and is read as it is, with no locks and no shared-memory file made
+// beside it (which a read-only connection would make and leave behind). A file with a journal
+// is read through it, as SQLite finds it.
+QByteArray readingUri(const QFileInfo &info)
+{
+    const QString path = info.absoluteFilePath();
+    const bool journal = QFileInfo::exists(path + QStringLiteral("-wal")) ||
+                         QFileInfo::exists(path + QStringLiteral("-journal"));
+    return "file:" + QUrl::toPercentEncoding(path, "/") +
+           (journal ? QByteArrayLiteral("?mode=ro") : QByteArrayLiteral("?immutable=1"));
+}
+
 } // namespace
 
 Database::Database(sqlite3 *db, QString path, Random &random)
@@ -114,7 +128,9 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     if (magic != QByteArrayLiteral("SQLite format 3\0"))
         return fail(QStringLiteral("The file %1 is not a Nivra Math problem database.").arg(path));
 
-    readOnly = accessReason(info);
+    const bool reading = writing == Writing::Never;
+    if (!reading)
+        readOnly = accessReason(info);
     // Refused before SQLite is asked, which would leave its journal files beside the database.
     if (writing == Writing::Required && !readOnly.isEmpty())
         return fail(readOnly);
@@ -124,8 +140,10 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     Q_UNUSED(configured);
 
     sqlite3 *handle = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const QByteArray name = reading ? readingUri(info) : QFile::encodeName(path);
+    const int flags = SQLITE_OPEN_NOMUTEX |
+                      (reading ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE);
+    const int rc = sqlite3_open_v2(name.constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = fromSqlite(reinterpret_cast<const unsigned char *>(
             handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)));
@@ -134,6 +152,8 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
             QStringLiteral("The problem database %1 cannot be opened: %2.").arg(path, why));
     }
     std::unique_ptr<Database> db(new Database(handle, path, random));
+    db->m_openName = name;
+    db->m_openFlags = flags;
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, 5000);
 
@@ -196,7 +216,10 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     // no committed change. The switch, and for a caller that must write one write
     // transaction, find journal files that cannot be made or written even where the rights
     // allow it.
-    db->m_readOnlyReason = readOnly;
+    db->m_readOnlyReason = reading ? QStringLiteral("The problem database %1 is open for reading "
+                                                    "only.")
+                                         .arg(path)
+                                   : readOnly;
     auto refused = [&](const QString &why) {
         db->m_readOnlyReason =
             cannotKeep(QStringLiteral("The problem database %1 cannot be written").arg(path), why);

@@ -22,12 +22,15 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Whether the caller must be able to store what it changes. Printing needs no more than
-    // reading; the tutor refuses a database that would lose the learner's answers.
+    // Whether the caller must be able to store what it changes. The tutor refuses a database
+    // that would lose the learner's answers; the reading commands (documents, the progress
+    // report) never write: the file opens for reading only, is not brought up to date, keeps
+    // its journal mode and gets no journal or lock files beside it.
     enum class Writing
     {
         Optional,
-        Required
+        Required,
+        Never
     };
 
     // Opens an existing database read-write and checks its tables, columns and pages. Never
@@ -42,6 +45,10 @@ public:
     QString readOnlyReason() const { return m_readOnlyReason; }
 
     QString path() const { return m_path; }
+    // The name and flags the connection was opened with, for a second connection on the same
+    // file (a URI for a database opened for reading only).
+    QByteArray openName() const { return m_openName; }
+    int openFlags() const { return m_openFlags; }
     sqlite3 *handle() const { return m_db; }
     Random &random() const { return m_random; }
 
@@ -70,6 +77,8 @@ private:
     Random &m_random;
     QString m_lastError;
     QString m_readOnlyReason;
+    QByteArray m_openName;
+    int m_openFlags = 0;
     QHash<QString, bool> m_indexed;
 };
 

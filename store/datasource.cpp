@@ -17,7 +17,7 @@ namespace nivra {
 
 namespace {
 
-constexpr int kMaxCount = 1 << 30;
+constexpr int kMaxCount = Query::LargestCount;
 
 QString keyAlias()
 {

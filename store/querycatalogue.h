@@ -36,6 +36,9 @@ public:
         RestoreB
     };
 
+    // The most problems a sample draws: a larger count is the whole library, whatever it holds.
+    static constexpr int LargestCount = 1 << 30;
+
     static Query profileSource() { return Query(Form::ProfileSource); }
     static Query startupSet() { return Query(Form::StartupSet); }
     static Query wholeProblemTable() { return Query(Form::WholeProblemTable); }

@@ -53,55 +53,18 @@ StartOptions parseStartOptions(const QStringList &arguments, const QString &exec
                                const QString &traceFromEnvironment, const QString &userDataHome)
 {
     StartOptions options;
-    QString appDirOption;
-    options.traceFile = traceFromEnvironment;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        auto value = [&](QString *into) {
-            if (i + 1 >= arguments.size()) {
-                options.error = QStringLiteral("%1 needs a value.").arg(arg);
-                return;
-            }
-            *into = arguments.at(++i);
-        };
-        if (arg == QLatin1String("--app-dir")) {
-            value(&appDirOption);
-            if (options.error.isEmpty() && appDirOption.isEmpty())
-                options.error = QStringLiteral("--app-dir needs a folder.");
-        } else if (arg == QLatin1String("--trace"))
-            value(&options.traceFile);
-        else if (arg == QLatin1String("--character-demo"))
-            value(&options.characterDemo);
-        else
-            options.error = QStringLiteral("Unknown option %1.").arg(arg);
-        if (!options.error.isEmpty())
-            break;
-    }
-    static_cast<AppFolders &>(options) = appFolders(executableDir, appDirOption, userDataHome);
+    static_cast<CommandLine &>(options) = parseCommandLine(arguments, traceFromEnvironment);
+    static_cast<AppFolders &>(options) =
+        appFolders(executableDir, options.appDirOption, userDataHome);
     return options;
 }
 
-InfoRequest infoRequest(const QStringList &arguments)
+QString readingDatabasePath(const AppFolders &folders)
 {
-    // The options that take a value, of the tutor and of --print: their values are not options.
-    static const QStringList withValue{QStringLiteral("--app-dir"),
-                                       QStringLiteral("--trace"),
-                                       QStringLiteral("--character-demo"),
-                                       QStringLiteral("--print"),
-                                       QStringLiteral("--library"),
-                                       QStringLiteral("--count"),
-                                       QStringLiteral("--pdf"),
-                                       QStringLiteral("--progress-csv")};
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        if (arg == QLatin1String("--help"))
-            return InfoRequest::Help;
-        if (arg == QLatin1String("--version"))
-            return InfoRequest::Version;
-        if (withValue.contains(arg))
-            ++i;
-    }
-    return InfoRequest::None;
+    const QString own = QDir(folders.dataDir).filePath(DatabaseFile);
+    if (!folders.userCopy || QFileInfo::exists(own))
+        return own;
+    return QDir(folders.appDir).filePath(DatabaseFile);
 }
 
 bool prepareUserDatabase(const AppFolders &folders, QString *error)

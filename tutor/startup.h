@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "commandline.h"
 #include "storelock.h"
 
 #include <memory>
@@ -33,27 +34,19 @@ AppFolders appFolders(const QString &executableDir, const QString &appDirOption,
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 QString userDataHome();
 
-// What the command line asks for: the folders (--app-dir DIR, else as appFolders finds them)
-// and the rest.
-struct StartOptions : AppFolders
+// What the command line asks for, with the folders it names (--app-dir DIR, else as
+// appFolders finds them).
+struct StartOptions : AppFolders, CommandLine
 {
-    QString traceFile;     // --trace FILE, else $NIVRA_TRACE
-    QString characterDemo; // --character-demo NAME
-    QString error;         // a command line that could not be understood
 };
 
 StartOptions parseStartOptions(const QStringList &arguments, const QString &executableDir,
                                const QString &traceFromEnvironment,
                                const QString &userDataHome = {});
 
-// --help and --version, answered before anything else is set up (no display needed).
-enum class InfoRequest
-{
-    None,
-    Help,
-    Version
-};
-InfoRequest infoRequest(const QStringList &arguments);
+// The math.mdb a reading command (--print, --progress-csv) reads: the learner's, or for an
+// installed copy that has not started yet the shipped one, read where it is; nothing is copied.
+QString readingDatabasePath(const AppFolders &folders);
 
 // Gives the per-user folder its math.mdb, a copy of the shipped one, when it has none yet.
 // The copy is written to a temporary file in that folder and renamed into place, so a start

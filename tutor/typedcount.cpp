@@ -1,6 +1,8 @@
 #include "typedcount.h"
 
-#include <limits>
+#include "querycatalogue.h"
+
+#include <algorithm>
 
 namespace nivra {
 
@@ -9,14 +11,14 @@ TypedCount TypedCount::read(const QString &typed)
     if (answerCancelled(typed))
         return {Kind::Cancelled, 0};
     // Checked digit by digit: toInt() would also take blanks, a sign and other scripts' digits.
-    constexpr qint64 largest = std::numeric_limits<int>::max();
+    // Past the largest count every number means the same, the whole library, so the value
+    // stops growing there however many digits follow.
+    constexpr qint64 largest = Query::LargestCount;
     qint64 value = 0;
     for (const QChar c : typed) {
         if (c < u'0' || c > u'9')
             return {Kind::Refused, 0};
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > largest)
-            return {Kind::Refused, 0};
+        value = std::min(value * 10 + (c.unicode() - u'0'), largest);
     }
     if (value < 1)
         return {Kind::Refused, 0};

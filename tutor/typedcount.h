@@ -4,9 +4,11 @@
 
 namespace nivra {
 
-// What a learner typed into a box that asks how many problems a test should have. Only a whole
-// number of at least 1, in the digits 0 to 9, is a count; "" (also Cancel) and "0" mean the
-// learner changed their mind; anything else is refused with a word from the character.
+// What a learner typed into a box that asks how many problems a test should have, or --count N.
+// Only a whole number of at least 1, in the digits 0 to 9, is a count; a number above
+// Query::LargestCount, of any length, is that largest count: the whole library. "" (also
+// Cancel) and "0" mean the learner changed their mind; anything else is refused with a word
+// from the character.
 struct TypedCount
 {
     enum class Kind

@@ -289,6 +289,23 @@ void TestLibrarySelection::commandSets_data()
                                                   << ""
                                                   << "100000"
                                                   << "1" << -1 << "All Math Problems";
+    // Every count above the largest a test takes is the whole library, however long.
+    for (const char *count : {"1073741825", "2147483648", "99999999999", "99999999999999999999"}) {
+        QTest::addRow("cmdChoose %s", count)
+            << "cmdChoose"
+            << "Division"
+            << "" << QString::fromLatin1(count) << "week = 'Division'" << -1 << "Division";
+        QTest::addRow("Command2 %s", count)
+            << "Command2"
+            << ""
+            << "" << QString::fromLatin1(count) << "1" << -1 << "All Math Problems";
+        QTest::addRow("cmdTimes %s", count)
+            << "cmdTimes"
+            << ""
+            << "time 10" << QString::fromLatin1(count)
+            << "week = 'Multiplication' AND type = 'time' AND num1 = '10'" << -1
+            << "Times Table For 10";
+    }
     QTest::newRow("cmdAll") << "cmdAll"
                             << ""
                             << ""
@@ -408,9 +425,7 @@ void TestLibrarySelection::sizeBoxes_data()
         {"arabic-indic three", u"\u0663"_s},
         {"00", u"00"_s},
         {"blank", u" "_s},
-        {"past int", u"2147483648"_s},
-        {"larger than the store takes", u"2147483647"_s},
-        {"twenty digits", u"99999999999999999999"_s},
+        {"digits, then a letter", u"99999999999999999999x"_s},
         {"apostrophes", u"O'Brien's"_s},
     };
     for (const char *command : {"cmdChoose", "Command2", "cmdTimes"}) {

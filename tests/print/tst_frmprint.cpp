@@ -14,6 +14,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <qplatformdefs.h>
+
+#include <sys/stat.h>
 
 using namespace nivra;
 using test::ScriptedDialogs;
@@ -81,6 +84,8 @@ private Q_SLOTS:
     void yesThenCancelledSaveStaysOpen();
     void saveKeepsTheNameAsChosen();
     void failedSaveTellsWhy();
+    void saveOnlyOntoAFile_data();
+    void saveOnlyOntoAFile();
     void openShowsSavedTestAndKeepsTxtShow();
     void failedOpenTellsWhyAndChangesNothing();
     void printWritesThePagesShown();
@@ -271,6 +276,49 @@ void TestFrmPrint::failedSaveTellsWhy()
     // The learner is still asked on Exit, since nothing was kept.
     m_w->exitPreview();
     QCOMPARE(messages(m_dialogs, QStringLiteral("Save File Before Exit??")), 1);
+}
+
+// Save makes a new name and replaces a plain file; a named pipe or a folder is refused with a
+// word of why and left as it was.
+void TestFrmPrint::saveOnlyOntoAFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("why"); // "": saved
+    QTest::newRow("a new name") << QStringLiteral("new.zpt") << QString();
+    QTest::newRow("a plain file") << QStringLiteral("old.zpt") << QString();
+    QTest::newRow("a named pipe") << QStringLiteral("pipe") << QStringLiteral("It is a named pipe");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("It is a folder");
+}
+
+void TestFrmPrint::saveOnlyOntoAFile()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    QCOMPARE(::mkfifo(QFile::encodeName(d.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    QVERIFY(d.mkdir(QStringLiteral("folder")));
+    QFile old(d.filePath(QStringLiteral("old.zpt")));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    const QStringList before = d.entryList(QDir::AllEntries | QDir::System);
+    m_dialogs.fileNames = {d.filePath(target)};
+    QCOMPARE(m_w->save(), why.isEmpty());
+    QCOMPARE(m_w->docSaved(), why.isEmpty());
+    QStringList after = d.entryList(QDir::AllEntries | QDir::System);
+    if (why.isEmpty()) {
+        QVERIFY(zpt::read(test::fileBytes(d.filePath(target)), nullptr));
+        after.removeOne(QStringLiteral("new.zpt"));
+    } else {
+        QCOMPARE(messages(m_dialogs, QStringLiteral("was not saved")), 1);
+        QVERIFY2(m_dialogs.asked.last().text.contains(why), qPrintable(m_dialogs.asked.last().text));
+        QVERIFY(QFileInfo(d.filePath(QStringLiteral("folder"))).isDir());
+        QCOMPARE(test::fileBytes(d.filePath(QStringLiteral("old.zpt"))), QByteArray("old"));
+    }
+    QCOMPARE(after, before);
+    QT_STATBUF st;
+    QCOMPARE(QT_LSTAT(QFile::encodeName(d.filePath(QStringLiteral("pipe"))).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
 }
 
 void TestFrmPrint::openShowsSavedTestAndKeepsTxtShow()

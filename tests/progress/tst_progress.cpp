@@ -19,6 +19,7 @@
 #include "../tutor/tutorfixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -680,52 +681,48 @@ void TestProgress::csvUnwritable()
     QVERIFY(!QFile::exists(path));
 }
 
-// nivra-math --progress-csv: arguments ("APP" the folder, "OUT" the file), exit status, what
-// the file holds (rows) or the message begins with.
+// nivra-math --progress-csv, once its command line is read (the binary's own runs test that):
+// the database and the file ("APP" the folder), the exit status, what the file holds (rows) or
+// the message begins with.
 void TestProgress::csvCommand_data()
 {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("out");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("written") << QStringList{u"--progress-csv"_s, u"OUT"_s, u"--app-dir"_s, u"APP"_s}
-                             << 0 << u"3"_s;
-    QTest::newRow("the folder first")
-        << QStringList{u"--app-dir"_s, u"APP"_s, u"--progress-csv"_s, u"OUT"_s} << 0 << u"3"_s;
-    QTest::newRow("no file named")
-        << QStringList{u"--progress-csv"_s} << 2 << u"--progress-csv needs a value."_s;
-    QTest::newRow("unknown option")
-        << QStringList{u"--progress-csv"_s, u"OUT"_s, u"--pdf"_s, u"x"_s} << 2
-        << u"Unknown option --pdf."_s;
-    QTest::newRow("no database") << QStringList{u"--progress-csv"_s, u"OUT"_s, u"--app-dir"_s,
-                                                u"APP/none"_s}
-                                 << 1 << u"The problem database"_s;
-    QTest::newRow("unwritable file")
-        << QStringList{u"--progress-csv"_s, u"APP/none/out.csv"_s, u"--app-dir"_s, u"APP"_s} << 1
-        << u"The progress report could not be written"_s;
+    QTest::newRow("written") << u"APP/math.mdb"_s << u"APP/progress.csv"_s << 0 << u"3"_s;
+    QTest::newRow("no database") << u"APP/none/math.mdb"_s << u"APP/progress.csv"_s << 1
+                                 << u"The problem database"_s;
+    QTest::newRow("unwritable file") << u"APP/math.mdb"_s << u"APP/none/out.csv"_s << 2
+                                     << u"The progress report could not be written"_s;
+    QTest::newRow("a folder in place of the file")
+        << u"APP/math.mdb"_s << u"APP"_s << 2 << u"The progress report could not be written"_s;
 }
 
 void TestProgress::csvCommand()
 {
-    QFETCH(QStringList, arguments);
+    QFETCH(QString, database);
+    QFETCH(QString, out);
     QFETCH(int, status);
     QFETCH(QString, outcome);
     test::TempAppDir app;
     QVERIFY(rawExec(app.dbPath(),
                     historySql(u"time 7 8 W 1 0; add 1 1 R 1 0"_s, QDate::currentDate())));
-    const QString out = app.filePath(u"progress.csv"_s);
-    for (QString &arg : arguments)
-        arg.replace(u"OUT"_s, out).replace(u"APP"_s, app.path());
+    database.replace(u"APP"_s, app.path());
+    out.replace(u"APP"_s, app.path());
+    const QByteArray before = test::fileBytes(app.dbPath());
     QString message;
-    QCOMPARE(runProgressCsvCommand(QStringList{u"nivra-math"_s} + arguments, app.path(), &message),
-             status);
+    QCOMPARE(runProgressCsvCommand(database, out, &message), status);
     if (status == 0) {
         QCOMPARE(QString::number(parseCsv(QString::fromUtf8(test::fileBytes(out))).size()),
                  outcome);
     } else {
         QVERIFY2(message.startsWith(outcome), qPrintable(message));
-        QVERIFY(!QFile::exists(out));
+        QVERIFY(!QFileInfo(out).isFile());
     }
+    // Reading the report never writes the database.
+    QCOMPARE(test::fileBytes(app.dbPath()), before);
 }
 
 // Twelve facts missed: 7 x 8 three times, ten twice (the later missed, the higher ranked) and

@@ -2,6 +2,7 @@
 // (silent): opening a library by name with its retry loop, reviewing the missed problems in one
 // library, in an operation table and in all, the two windows they open, and the rule for the
 // counts a learner types.
+#include "querycatalogue.h"
 #include "testrun.h"
 #include "testsetcommands.h"
 #include "tutorfixture.h"
@@ -75,7 +76,11 @@ void TestTestSetCommands::typedCount_data()
     QTest::newRow("1") << "1" << counted << 1;
     QTest::newRow("25") << "25" << counted << 25;
     QTest::newRow("leading zero") << "007" << counted << 7;
-    QTest::newRow("largest int") << "2147483647" << counted << 2147483647;
+    // Every count above the largest takes the whole library.
+    const int whole = Query::LargestCount;
+    QTest::newRow("largest") << "1073741824" << counted << whole;
+    QTest::newRow("one past the largest") << "1073741825" << counted << whole;
+    QTest::newRow("largest int") << "2147483647" << counted << whole;
     QTest::newRow("00") << "00" << refused << 0;
     QTest::newRow("ten") << "ten" << refused << 0;
     QTest::newRow("2.5") << "2.5" << refused << 0;
@@ -85,8 +90,11 @@ void TestTestSetCommands::typedCount_data()
     QTest::newRow("arabic-indic three") << u"\u0663"_s << refused << 0;
     QTest::newRow("fullwidth five") << u"\uFF15"_s << refused << 0;
     QTest::newRow("blanks") << " 5 " << refused << 0;
-    QTest::newRow("past int") << "2147483648" << refused << 0;
-    QTest::newRow("twenty digits") << "99999999999999999999" << refused << 0;
+    QTest::newRow("past int") << "2147483648" << counted << whole;
+    QTest::newRow("eleven digits") << "99999999999" << counted << whole;
+    QTest::newRow("twenty digits") << "99999999999999999999" << counted << whole;
+    QTest::newRow("forty digits") << QString(40, u'9') << counted << whole;
+    QTest::newRow("digits, then a letter") << "99999999999999999999x" << refused << 0;
 }
 
 void TestTestSetCommands::typedCount()
