@@ -353,17 +353,16 @@ void LibraryEditor::lookupLibrary()
     Q_EMIT changed();
 }
 
-bool LibraryEditor::addLibrary(const QString &name)
+QString LibraryEditor::addLibrary(const QString &name)
 {
     if (!m_data4.addNew() || !m_data4.setValue(QStringLiteral("Chapter"), name) ||
         !m_data4.saveCurrentRow()) {
         const QString why = m_data4.lastError();
         m_data4.discardPending();
         m_data4.requery(Query::libraryLookup(name));
-        tell(why);
-        return false;
+        return why.isEmpty() ? QStringLiteral("The library %1 could not be made.").arg(name) : why;
     }
-    return true;
+    return {};
 }
 
 // Options and editing states -------------------------------------------------------------
@@ -597,7 +596,8 @@ void LibraryEditor::runSave()
     // exists gives the problem its own spelling.
     Transaction transaction(m_data1.database(), QStringLiteral("editor_save"));
     const auto failed = [&](const QString &why) {
-        transaction.rollBack();
+        if (transaction.isOpen())
+            transaction.rollBack();
         m_data1.markStale();
         m_data4.requery(Query::libraryLookup(library));
         tell(why);
@@ -607,8 +607,10 @@ void LibraryEditor::runSave()
         failed(transaction.isOpen() ? m_data4.lastError() : m_data1.database().lastError());
         return;
     }
-    if (txtKo2().isEmpty() && !addLibrary(library))
-        return failed(m_data4.lastError());
+    if (txtKo2().isEmpty()) {
+        if (const QString why = addLibrary(library); !why.isEmpty())
+            return failed(why);
+    }
     setBox(txtWeek, txtKo2().isEmpty() ? library : txtKo2());
     setField(QStringLiteral("type"), latin(op->code));
     setBox(txtWordAnswer, worked.answer);
@@ -830,8 +832,14 @@ void LibraryEditor::createLibrary()
             QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok, Dialogs::Icon::Information);
         return;
     }
-    if (!addLibrary(name) || !m_data3.requery(Query::libraryList()))
+    if (const QString why = addLibrary(name); !why.isEmpty()) {
+        tell(why);
         return;
+    }
+    if (!m_data3.requery(Query::libraryList())) {
+        tell(m_data3.lastError());
+        return;
+    }
     librariesReread();
     m_selectedLibrary = int(m_libraries.lastIndexOf(name));
     Q_EMIT changed();

@@ -176,7 +176,8 @@ private:
     void setBox(Control box, const QString &text);
     void computeAnswer();
     void lookupLibrary();
-    bool addLibrary(const QString &name);
+    // "" when the library was added, else why not.
+    QString addLibrary(const QString &name);
     void runNew();
     void runEdit();
     void runLock();

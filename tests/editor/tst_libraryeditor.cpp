@@ -138,6 +138,7 @@ private Q_SLOTS:
     void saveRefusals();
     void saveStoresANewProblem();
     void saveStoresAChange();
+    void saveFailingKeepsNoLibrary();
     void typeAhead_data();
     void typeAhead();
     void lookup_data();
@@ -463,6 +464,28 @@ void TestLibraryEditor::saveStoresAChange()
                    "WHERE id = "_s +
                    id),
              u"time 9 108 9 x 12 = 108"_s);
+}
+
+// A new library and its problem are kept together: a problem that cannot be stored leaves no
+// library behind, and the edit can be tried again or left.
+void TestLibraryEditor::saveFailingKeepsNoLibrary()
+{
+    Editor f;
+    OPEN(f, u"CREATE TRIGGER full BEFORE INSERT ON Table2"
+            " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;"_s);
+    const QString table = f.problems();
+    const QString libraries = f.libraries();
+    f.run(u"new add num1=2 num2=3 week=Shelf save"_s);
+    QCOMPARE(f.problems(), table);
+    QCOMPARE(f.libraries(), libraries);
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY2(f.dialogs.asked.last().text.contains(u"the disk is full"_s),
+             qPrintable(f.dialogs.asked.last().text));
+    QVERIFY(f.editor->state(C::cmdSave).enabled && f.editor->state(C::cmdCancel).enabled);
+    QCOMPARE(f.editor->text(C::txtWord), u"2"_s);
+    f.editor->cancel();
+    QVERIFY(f.editor->state(C::cmdExit).enabled);
+    QCOMPARE(f.problems(), table);
 }
 
 // The library box before the key | the libraries | the entry selected afterwards.
