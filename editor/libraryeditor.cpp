@@ -613,6 +613,8 @@ void LibraryEditor::runSave()
     }
     setBox(txtWeek, txtKo2().isEmpty() ? library : txtKo2());
     setField(QStringLiteral("type"), latin(op->code));
+    setBox(txtWord, worked.first);
+    setBox(txtWord2, worked.second);
     setBox(txtWordAnswer, worked.answer);
     m_sign = op->sign;
     compose();

@@ -164,6 +164,8 @@ Worked work(QStringView num1, QStringView num2, QStringView code)
                               .arg(result)
                               .arg(result > 0 ? QStringLiteral("big") : QStringLiteral("small")) +
                           kRange);
+    worked.first = QString::number(a);
+    worked.second = QString::number(b);
     worked.answer = QString::number(result);
     return worked;
 }

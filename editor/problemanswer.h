@@ -34,7 +34,10 @@ struct Worked
         Second,
         Operation,
     };
-    QString answer;  // the answer to store, when there is no fault
+    // When there is no fault: the two numbers as they are stored (no blanks, plus sign or
+    // leading zeros) and the answer.
+    QString first, second;
+    QString answer;
     QString refusal; // else why the problem cannot be kept, as the person is told
     Fault fault = None;
     bool ok() const { return fault == None; }

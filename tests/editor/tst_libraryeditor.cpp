@@ -216,6 +216,7 @@ void TestLibraryEditor::answer_data()
     QTest::newRow("empty second") << u"4"_s << QString() << u"time"_s << u"!second must hold"_s;
     QTest::newRow("blanks around") << u"  12 "_s << u"\t3"_s << u"add"_s << u"15"_s;
     QTest::newRow("signs") << u"+5"_s << u"-3"_s << u"sub"_s << u"8"_s;
+    QTest::newRow("leading zeros") << u"007"_s << u"-0"_s << u"time"_s << u"0"_s;
     QTest::newRow("12 then letters") << u"12abc"_s << u"3"_s << u"add"_s << u"!first must hold"_s;
     QTest::newRow("arabic-indic digit") << u"\u0663"_s << u"1"_s << u"add"_s << u"!first must"_s;
     QTest::newRow("--4") << u"--4"_s << u"1"_s << u"sub"_s << u"!first must hold"_s;
@@ -243,6 +244,9 @@ void TestLibraryEditor::answer()
         QVERIFY2(worked.ok(), qPrintable(worked.refusal));
         QCOMPARE(worked.answer, expected);
         QVERIFY(worked.refusal.isEmpty());
+        // The numbers are kept as they are read.
+        QCOMPARE(worked.first, QString::number(num1.trimmed().toInt()));
+        QCOMPARE(worked.second, QString::number(num2.trimmed().toInt()));
         return;
     }
     const QString fault = expected.mid(1).section(u' ', 0, 0);
@@ -678,6 +682,9 @@ void TestLibraryEditor::editKeepsTheProblemsOwnType_data()
                                  << u"+"_s << u"answer,num1,problems"_s;
     QTest::newRow("a division") << 601 << u"90"_s << int(C::optDiv) << u"div|90|10|9|90 ÷ 10 = 9"_s
                                 << u"÷"_s << u"answer,num1,problems"_s;
+    QTest::newRow("a multiplication, the number tidied")
+        << 450 << u" +09 "_s << int(C::optTimes) << u"time|9|7|63|9 x 7 = 63"_s << u"x"_s
+        << u"answer,num1,problems"_s;
     QTest::newRow("a subtraction, nothing changed")
         << 200 << QString() << int(C::optSub) << QString() << u"-"_s << QString();
 }
