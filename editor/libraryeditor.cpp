@@ -383,7 +383,8 @@ bool LibraryEditor::editing() const
 
 void LibraryEditor::personActs()
 {
-    // The person's own edit comes first: the tour stops rather than act beside it.
+    // What the person does comes first: the tour stops rather than go on beside it, where its
+    // steps would change whatever problem the person has moved to.
     if (m_controls[cmdStop].visible)
         stopTour();
 }
@@ -493,8 +494,10 @@ void LibraryEditor::runEdit()
 
 void LibraryEditor::lock()
 {
-    if (m_controls[cmdLock].enabled && m_controls[cmdLock].visible)
-        runLock();
+    if (!m_controls[cmdLock].enabled || !m_controls[cmdLock].visible)
+        return;
+    personActs();
+    runLock();
 }
 
 void LibraryEditor::runLock()
@@ -509,8 +512,10 @@ void LibraryEditor::runLock()
 
 void LibraryEditor::save()
 {
-    if (m_controls[cmdSave].enabled)
-        runSave();
+    if (!m_controls[cmdSave].enabled)
+        return;
+    personActs();
+    runSave();
 }
 
 void LibraryEditor::runSave()
@@ -646,8 +651,10 @@ void LibraryEditor::runSave()
 
 void LibraryEditor::cancel()
 {
-    if (m_controls[cmdCancel].enabled)
-        runCancel();
+    if (!m_controls[cmdCancel].enabled)
+        return;
+    personActs();
+    runCancel();
 }
 
 void LibraryEditor::runCancel()
@@ -691,6 +698,7 @@ void LibraryEditor::first()
 {
     if (!m_controls[cmdFirst].enabled)
         return;
+    personActs();
     moved(m_data1.moveFirst(), m_data1);
     navigated();
 }
@@ -699,6 +707,7 @@ void LibraryEditor::last()
 {
     if (!m_controls[cmdLast].enabled)
         return;
+    personActs();
     moved(m_data1.moveLast(), m_data1);
     navigated();
 }
@@ -707,6 +716,7 @@ void LibraryEditor::back()
 {
     if (!m_controls[cmdBack].enabled)
         return;
+    personActs();
     if (m_data1.rowCount() > 0)
         moved(m_data1.movePrevious(), m_data1);
     navigated();
@@ -716,6 +726,7 @@ void LibraryEditor::next()
 {
     if (!m_controls[cmdNext].enabled)
         return;
+    personActs();
     if (!m_data1.atEnd()) {
         // Past the last problem the set comes back to it.
         bool ok = m_data1.moveNext();
@@ -731,6 +742,7 @@ void LibraryEditor::problemClicked(int row)
     // Choosing a problem in the list shows it, as navigation would, while browsing.
     if (!m_controls[cmdNext].enabled || row < 0 || row >= m_data2.rowCount())
         return;
+    personActs();
     const int at = m_data1.rowOfKey(m_data2.keyAt(row));
     if (at < 0)
         return;
@@ -748,6 +760,7 @@ void LibraryEditor::libraryClicked(int row)
 {
     if (!m_controls[List2].enabled || row < 0 || row >= m_libraries.size())
         return;
+    personActs();
     const QString library = m_libraries.at(row);
     m_selectedLibrary = row;
     requeryBoth(Query::libraryProblems(library));
@@ -772,6 +785,7 @@ void LibraryEditor::showAll()
 {
     if (!m_controls[cmdShowAll].enabled)
         return;
+    personActs();
     requeryBoth(Query::wholeProblemTable());
     Q_EMIT changed();
 }
@@ -789,6 +803,7 @@ void LibraryEditor::deleteProblem()
 {
     if (!m_controls[cmdDelete].enabled || m_data1.atEnd())
         return;
+    personActs();
     const QString shown = text(txtProblems);
     const Dialogs::Answer answer = m_dialogs.messageBox(
         m_dialogParent,

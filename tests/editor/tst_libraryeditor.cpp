@@ -158,6 +158,8 @@ private Q_SLOTS:
     void createLibraryTrims();
     void tourNeverDropsTypedText_data();
     void tourNeverDropsTypedText();
+    void tourGivesWayToThePerson_data();
+    void tourGivesWayToThePerson();
     void navigation_data();
     void navigation();
     void sign_data();
@@ -1178,6 +1180,33 @@ void TestLibraryEditor::deletionFailingHalfWayRemovesNothing()
     QVERIFY(f.editor->libraries().contains(u"Nivra"_s));
     QCOMPARE(f.editor->Data1().rowCount(), 666);
     QCOMPARE(f.editor->Data2().rowCount(), 666);
+}
+
+// What the person does while the tour is under way: the tour stops, and none of its steps
+// changes the problem the person moved to.
+void TestLibraryEditor::tourGivesWayToThePerson_data()
+{
+    QTest::addColumn<QString>("steps");
+    for (const char *steps : {"next", "back", "first", "last", "showall", "new", "edit",
+                              "yes library=4", "times", "edit lock", "new save", "new cancel"})
+        QTest::newRow(steps) << QString::fromLatin1(steps);
+}
+
+void TestLibraryEditor::tourGivesWayToThePerson()
+{
+    QFETCH(QString, steps);
+    Editor f;
+    OPEN(f, u"INSERT INTO Table3 (Chapter) VALUES ('Empty Shelf');"_s);
+    const QString table = f.problems();
+    f.editor->startTour();
+    QVERIFY(f.editor->state(C::cmdStop).visible);
+    // The options are open only once the tour has begun its problem.
+    if (steps == u"times")
+        Q_EMIT f.editor->Agent1().bookmark(1);
+    f.run(steps);
+    QVERIFY(f.editor->state(C::cmdNivra).visible && !f.editor->state(C::cmdStop).visible);
+    f.trace->service.runUntilIdle();
+    QCOMPARE(f.problems(), table);
 }
 
 // The chosen name | the editor's steps before | boxes asked. The warning is declined.
