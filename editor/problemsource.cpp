@@ -264,11 +264,12 @@ void ProblemSource::leaveRow()
 
 bool ProblemSource::moveTo(int row)
 {
-    // A row index past a new row that is dropped now moves up with its row.
-    if (m_newRow >= 0 && row > m_newRow)
+    // The new row is dropped on the way: the rows after it move up, and a move onto it lands
+    // on the row before.
+    if (m_newRow >= 0 && row >= m_newRow)
         --row;
     leaveRow();
-    m_row = qMin(row, rowCount() - 1);
+    m_row = row;
     loadCurrent();
     Q_EMIT currentChanged();
     return true;

@@ -146,6 +146,8 @@ private Q_SLOTS:
     void newThenCancel_data();
     void newThenCancel();
     void changingCanBeCancelled();
+    void recordSetStoresOnlyOnSave_data();
+    void recordSetStoresOnlyOnSave();
     void nothingStoredButBySave_data();
     void nothingStoredButBySave();
     void editKeepsTheProblemsOwnType_data();
@@ -637,6 +639,58 @@ const QString kWrittenLog =
     "END;"
     "CREATE TRIGGER w6 AFTER UPDATE OF problems ON Table2 BEGIN INSERT INTO written VALUES"
     " ('problems'); END;"_s;
+
+// The edit set's own moves, with a new row or a changed one pending: the move | the id then
+// current ("" at end) | the rows of the set afterwards. Nothing reaches the table.
+void TestLibraryEditor::recordSetStoresOnlyOnSave_data()
+{
+    QTest::addColumn<bool>("fromNew");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("rows");
+    for (bool fromNew : {true, false}) {
+        const char *from = fromNew ? "new row" : "changed row";
+        QTest::addRow("%s, first", from) << fromNew << u"first"_s << u"1"_s << 663;
+        QTest::addRow("%s, last", from) << fromNew << u"last"_s << u"663"_s << 663;
+        // The row before the new one is the last stored row.
+        QTest::addRow("%s, back", from)
+            << fromNew << u"back"_s << (fromNew ? u"663"_s : u"662"_s) << 663;
+        QTest::addRow("%s, requery", from) << fromNew << u"requery"_s << u"1"_s << 663;
+    }
+    QTest::newRow("new row, next") << true << u"next"_s << QString() << 663;
+    QTest::newRow("changed row, next") << false << u"next"_s << QString() << 663;
+}
+
+void TestLibraryEditor::recordSetStoresOnlyOnSave()
+{
+    QFETCH(bool, fromNew);
+    QFETCH(QString, move);
+    QFETCH(QString, shown);
+    QFETCH(int, rows);
+    Editor f;
+    OPEN(f);
+    const QString table = f.problems();
+    ProblemSource &set = f.editor->Data1();
+    QVERIFY(set.moveLast());
+    if (fromNew)
+        QVERIFY(set.addNew());
+    QVERIFY(set.setValue(u"num1"_s, u"77"_s));
+    if (move == u"first")
+        QVERIFY(set.moveFirst());
+    else if (move == u"last")
+        QVERIFY(set.moveLast());
+    else if (move == u"back")
+        QVERIFY(set.movePrevious());
+    else if (move == u"next")
+        QVERIFY(set.moveNext());
+    else
+        QVERIFY(set.reread());
+    QCOMPARE(set.value(u"id"_s), shown);
+    QCOMPARE(set.rowCount(), rows);
+    QVERIFY(!set.newPending() && !set.hasPending());
+    set.close();
+    QCOMPARE(f.problems(), table);
+}
 
 // The steps of a person (see Editor::run): whatever they do without a Save that stores, the
 // problems, the libraries and every stored field stay as they were.
