@@ -1,7 +1,8 @@
 // The library editor's rules on a copy of the shipped database and the real character service
-// (silent): the answer computation, Save and its refusals, the type-ahead, library lookup and
-// creation, New and Cancel, browsing, the library list's question, the main window's
-// apologies, the tour to its end, and the deletion of libraries.
+// (silent): the answer worked out from the numbers, Save and its refusals, the type-ahead,
+// library lookup and creation, New, Edit and Cancel, nothing stored but by Save, a way out of
+// every state, browsing, the library list's question, the main window's apologies, the tour
+// and what it leaves the person, and the deletion of libraries.
 #include "librarydeletion.h"
 #include "libraryeditor.h"
 #include "maincommands.h"
