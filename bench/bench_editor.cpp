@@ -1,7 +1,7 @@
 // The library editor on a database of 100,000 problems in 50 libraries: the window from its
 // creation to its first paint, moving to the next record, a Save of a changed record and the
-// deletion of a library of 2,000 problems, each with the window shown and the real character
-// service on its silent path.
+// deletion of a library (of 2,000 problems and of 100,000), each with the window shown and the
+// real character service on its silent path.
 #include "database.h"
 #include "datasource.h"
 #include "frmdelete.h"
@@ -139,8 +139,11 @@ void SaveChangedRecord(benchmark::State &state)
         state.SkipWithError("Save asked a question");
 }
 
-void DeleteLibraryOf2000(benchmark::State &state)
+// The deletion of a library of state.range(0) problems, from the warning's Yes to the
+// window painted again.
+void DeleteLibrary(benchmark::State &state)
 {
+    const auto size = state.range(0);
     BigEditor &b = big();
     auto form = b.shownWindow();
     LibraryDeletion deletion(form->logic());
@@ -151,10 +154,11 @@ void DeleteLibraryOf2000(benchmark::State &state)
         b.db->exec(
             QStringLiteral(
                 "INSERT INTO Table3 (Chapter) VALUES ('%1');"
-                "WITH RECURSIVE p(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM p WHERE i < 1999)"
+                "WITH RECURSIVE p(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM p WHERE i < %2)"
                 " INSERT INTO Table2 (type, num1, num2, answer, week, problems)"
                 " SELECT 'add', i % 10, 1, i % 10 + 1, '%1', '' FROM p;")
-                .arg(name));
+                .arg(name)
+                .arg(size - 1));
         deletion.load();
         deletion.choose(int(deletion.libraries().indexOf(name)));
         b.dialogs.answers = {Dialogs::Answer::Yes};
@@ -177,4 +181,5 @@ void DeleteLibraryOf2000(benchmark::State &state)
 BENCHMARK(OpenToFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(NextRecord)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SaveChangedRecord)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DeleteLibraryOf2000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(DeleteLibrary)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(DeleteLibrary)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

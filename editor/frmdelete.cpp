@@ -3,6 +3,7 @@
 #include "choices.h"
 #include "designsurface.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +103,12 @@ frmDelete::frmDelete(LibraryEditor &editor, QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, m_logic, &LibraryDeletion::cancel);
     connect(m_logic, &LibraryDeletion::closeRequested, this, &QDialog::close);
     connect(m_logic, &LibraryDeletion::changed, this, &frmDelete::showState);
+    connect(m_logic, &LibraryDeletion::busy, this, [](bool working) {
+        if (working)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
 }
 
 void frmDelete::load()

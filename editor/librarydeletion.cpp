@@ -4,49 +4,12 @@
 #include "dialogs.h"
 #include "libraryeditor.h"
 #include "problemsource.h"
+#include "transaction.h"
 #include "tutorstate.h"
 
 #include <QSignalBlocker>
 
 namespace nivra {
-
-namespace {
-
-// One change of the database: kept whole when it ends well, undone whole otherwise.
-class Transaction
-{
-public:
-    explicit Transaction(Database &db) : m_db(db)
-    {
-        m_open = m_db.exec(QStringLiteral("SAVEPOINT library_deletion"));
-    }
-    ~Transaction()
-    {
-        if (m_open)
-            rollBack();
-    }
-    bool isOpen() const { return m_open; }
-    bool commit()
-    {
-        m_open = false;
-        if (m_db.exec(QStringLiteral("RELEASE library_deletion")))
-            return true;
-        rollBack();
-        return false;
-    }
-    void rollBack()
-    {
-        m_open = false;
-        m_db.exec(QStringLiteral("ROLLBACK TO library_deletion"));
-        m_db.exec(QStringLiteral("RELEASE library_deletion"));
-    }
-
-private:
-    Database &m_db;
-    bool m_open = false;
-};
-
-} // namespace
 
 LibraryDeletion::LibraryDeletion(LibraryEditor &editor, QObject *parent)
     : QObject(parent), m_editor(editor), m_data1(editor.Data3().database())
@@ -105,6 +68,15 @@ void LibraryDeletion::deleteChosen()
     }
     if (library.isEmpty() || library == u"0")
         return;
+    if (m_editor.editing()) {
+        // Reading the problems again would throw away what the editor holds unsaved.
+        dialogs.messageBox(parent,
+                           QStringLiteral("Please save or cancel the problem in the editor "
+                                          "first, then delete the library."),
+                           QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok,
+                           Dialogs::Icon::Information);
+        return;
+    }
     const Dialogs::Answer answer = dialogs.messageBox(
         parent,
         QStringLiteral("WARNING - You are about to delete a Library  ") + library +
@@ -114,8 +86,10 @@ void LibraryDeletion::deleteChosen()
     if (answer != Dialogs::Answer::Yes)
         return;
 
+    Q_EMIT busy(true);
     const QString failure = removeLibrary(library);
     rereadAll();
+    Q_EMIT busy(false);
     if (!failure.isEmpty()) {
         dialogs.messageBox(parent,
                            QStringLiteral("The library ") + library +
@@ -134,12 +108,7 @@ QString LibraryDeletion::removeLibrary(const QString &library)
 {
     ProblemSource &editSet = m_editor.Data1();
     DataSource &librarySet = m_editor.Data3();
-    // What the editor still holds pending is stored first, outside the deletion.
-    if (!editSet.saveCurrentRow())
-        return editSet.lastError();
-    if (!librarySet.saveCurrentRow())
-        return librarySet.lastError();
-    Transaction transaction(editSet.database());
+    Transaction transaction(editSet.database(), QStringLiteral("library_deletion"));
     if (!transaction.isOpen())
         return editSet.database().lastError();
     // The editor's boxes follow once, at the end, not at every deleted problem.
@@ -157,11 +126,7 @@ QString LibraryDeletion::removeLibrary(const QString &library)
             librarySet.moveFirst();
         if (!librarySet.atEnd() && !librarySet.deleteCurrent())
             return librarySet.lastError();
-        while (!editSet.atEnd()) {
-            if (!editSet.deleteCurrent())
-                return editSet.lastError();
-        }
-        return {};
+        return editSet.deleteAll() ? QString() : editSet.lastError();
     }();
     if (failure.isEmpty() && transaction.commit())
         return {};

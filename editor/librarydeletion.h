@@ -38,6 +38,8 @@ public:
 Q_SIGNALS:
     void changed();
     void closeRequested();
+    // A deletion is working (true) or done (false): the window shows the busy cursor between.
+    void busy(bool working);
 
 private:
     // "" when the library and its problems are gone; else why nothing was deleted.

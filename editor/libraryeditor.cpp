@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "problemanswer.h"
 #include "seed.h"
+#include "transaction.h"
 #include "tutorstate.h"
 
 namespace nivra {
@@ -238,17 +239,24 @@ QString LibraryEditor::text(Control box) const
     return column.isEmpty() ? QString() : m_data1.value(column);
 }
 
+void LibraryEditor::setField(const QString &column, const QString &text)
+{
+    // Writing what the field already holds changes nothing in the row: Save stores only
+    // what really changed.
+    if (m_data1.value(column) != text)
+        m_data1.setValue(column, text);
+}
+
 void LibraryEditor::setBox(Control box, const QString &text)
 {
-    // Writing what the box already shows changes nothing in the row.
-    if (m_data1.value(columnOf(box)) != text)
-        m_data1.setValue(columnOf(box), text);
+    setField(columnOf(box), text);
 }
 
 void LibraryEditor::boxEdited(Control box, const QString &text)
 {
     if (columnOf(box).isEmpty() || m_controls[box].readOnly)
         return;
+    personActs();
     setBox(box, limited(box) ? text.left(kBoxLength) : text);
 }
 
@@ -280,6 +288,8 @@ bool LibraryEditor::keyPressed(Control box, int key, const QString &keyText, con
 {
     if (keyText.isEmpty())
         return false;
+    if (!m_controls[box].readOnly)
+        personActs();
     if (m_controls[cmdSave].enabled || m_controls[cmdLock].visible)
         UnlockStuff();
     if (box == txtWeek && !before.isEmpty()) {
@@ -310,48 +320,49 @@ void LibraryEditor::focusLost(Control box)
 
 void LibraryEditor::computeAnswer()
 {
-    const std::optional<QString> answer =
-        problemanswer::compute(text(txtWord), text(txtWord2), txtType());
-    if (answer) {
-        setBox(txtWordAnswer, *answer);
-        Q_EMIT changed();
-    }
+    // While browsing the boxes show what is stored. An empty first number or a problem of no
+    // known kind leaves the answer alone; else the box shows the answer Save would store, and
+    // nothing when Save would refuse the numbers: an old answer never stays beside new numbers.
+    if (m_controls[txtWord].readOnly || text(txtWord).isEmpty() || signForType(txtType()).isEmpty())
+        return;
+    setBox(txtWordAnswer, problemanswer::work(text(txtWord), text(txtWord2), txtType()).answer);
+    Q_EMIT changed();
 }
 
 void LibraryEditor::lookupLibrary()
 {
-    const QString name = text(txtWeek);
-    if (noLibraryName(name)) {
+    // A library box merely clicked while browsing is no name being typed.
+    if (m_controls[txtWeek].readOnly)
+        return;
+    const QString name = text(txtWeek).trimmed();
+    if (name.isEmpty()) {
+        // The focus is not pulled back: leaving the box again would ask again, without end.
+        // Save and Cancel stay as the ways on and out.
         m_dialogs.messageBox(m_dialogParent, QStringLiteral("Please Enter A Library Name."),
                              QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok,
                              Dialogs::Icon::Critical);
-        enable({cmdFirst, cmdBack, cmdNext, cmdLast, cmdDelete, cmdNew, cmdExit, List2}, false);
-        enable({cmdSave}, true);
+        UnlockStuff();
         set(txtWeek, &ControlState::readOnly, false);
-        focus(txtWeek);
         Q_EMIT changed();
         return;
     }
-    if (!m_data4.requery(Query::libraryLookup(name))) {
+    // Only the name is tidied; the library itself is made by the Save that keeps the problem.
+    setBox(txtWeek, name);
+    if (!m_data4.requery(Query::libraryLookup(name)))
         tell(m_data4.lastError());
-        return;
-    }
-    if (txtKo2().isEmpty())
-        addLibrary(name);
     Q_EMIT changed();
 }
 
-bool LibraryEditor::addLibrary(const QString &name)
+QString LibraryEditor::addLibrary(const QString &name)
 {
     if (!m_data4.addNew() || !m_data4.setValue(QStringLiteral("Chapter"), name) ||
         !m_data4.saveCurrentRow()) {
         const QString why = m_data4.lastError();
         m_data4.discardPending();
         m_data4.requery(Query::libraryLookup(name));
-        tell(why);
-        return false;
+        return why.isEmpty() ? QStringLiteral("The library %1 could not be made.").arg(name) : why;
     }
-    return true;
+    return {};
 }
 
 // Options and editing states -------------------------------------------------------------
@@ -361,28 +372,53 @@ void LibraryEditor::UnlockStuff()
     enable({cmdFirst, cmdBack, cmdNext, cmdLast, cmdDelete, cmdNew, cmdExit, cmdEdit, cmdShowAll,
             List2},
            false);
-    enable({cmdSave}, true);
-    if (!m_controls[cmdLock].visible)
-        enable({cmdCancel}, true);
+    // Cancel is the way out of every edit, a change of the current problem included.
+    enable({cmdSave, cmdCancel}, true);
+}
+
+bool LibraryEditor::editing() const
+{
+    return m_controls[cmdSave].enabled || m_controls[cmdLock].visible || m_data1.newPending();
+}
+
+void LibraryEditor::personActs()
+{
+    // What the person does comes first: the tour stops rather than go on beside it, where its
+    // steps would change whatever problem the person has moved to.
+    if (m_controls[cmdStop].visible)
+        stopTour();
+}
+
+void LibraryEditor::refused(Control box)
+{
+    UnlockStuff();
+    enable({optAdd, optSub, optTimes, optDiv}, true);
+    if (box != ControlCount)
+        focus(box);
+    Q_EMIT changed();
 }
 
 void LibraryEditor::browsingButtons()
 {
-    enable({cmdFirst, cmdBack, cmdNext, cmdLast, cmdDelete, cmdNew, cmdExit, cmdEdit, List2}, true);
+    enable({cmdFirst, cmdBack, cmdNext, cmdLast, cmdDelete, cmdNew, cmdExit, cmdEdit, cmdShowAll,
+            List2},
+           true);
     enable({cmdSave, cmdCancel}, false);
 }
 
 void LibraryEditor::optionClicked(Control option)
 {
-    if (operationOf(option) && m_controls[option].enabled)
-        runOption(option);
+    if (!operationOf(option) || !m_controls[option].enabled)
+        return;
+    personActs();
+    runOption(option);
 }
 
 void LibraryEditor::runOption(Control option)
 {
     const Operation *op = operationOf(option);
     m_sign = op->sign;
-    m_data1.setValue(QStringLiteral("type"), latin(op->code));
+    setField(QStringLiteral("type"), latin(op->code));
     m_selectedOption = option;
     focus(txtWord);
     if (m_controls[cmdSave].enabled || m_controls[cmdLock].visible)
@@ -392,8 +428,10 @@ void LibraryEditor::runOption(Control option)
 
 void LibraryEditor::newProblem()
 {
-    if (m_controls[cmdNew].enabled)
-        runNew();
+    if (!m_controls[cmdNew].enabled)
+        return;
+    personActs();
+    runNew();
 }
 
 void LibraryEditor::runNew()
@@ -405,6 +443,8 @@ void LibraryEditor::runNew()
         tell(m_data1.lastError());
         return;
     }
+    if (m_txtLook != u"New")
+        m_lookBeforeNew = m_txtLook;
     m_txtLook = QStringLiteral("New");
     for (Control box : {txtWord, txtWord2, txtWordAnswer, txtWeek})
         set(box, &ControlState::readOnly, false);
@@ -416,12 +456,31 @@ void LibraryEditor::runNew()
 
 void LibraryEditor::edit()
 {
-    if (m_controls[cmdEdit].enabled && m_controls[cmdEdit].visible)
-        runEdit();
+    if (!m_controls[cmdEdit].enabled || !m_controls[cmdEdit].visible)
+        return;
+    if (m_data1.atEnd()) {
+        m_dialogs.messageBox(m_dialogParent,
+                             QStringLiteral("There is no problem here to change. Click New to "
+                                            "make one."),
+                             QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok,
+                             Dialogs::Icon::Information);
+        return;
+    }
+    personActs();
+    runEdit();
 }
 
 void LibraryEditor::runEdit()
 {
+    if (m_data1.atEnd())
+        return;
+    // The problem's own kind is what the options show and what Save keeps.
+    m_selectedOption = ControlCount;
+    for (const Operation &op : kOperations) {
+        if (txtType() == QLatin1String(op.code))
+            m_selectedOption = op.option;
+    }
+    setSignByType();
     for (Control box : {txtWord, txtWord2, txtWordAnswer})
         set(box, &ControlState::readOnly, false);
     enable({optAdd, optSub, optTimes, optDiv}, true);
@@ -435,8 +494,10 @@ void LibraryEditor::runEdit()
 
 void LibraryEditor::lock()
 {
-    if (m_controls[cmdLock].enabled && m_controls[cmdLock].visible)
-        runLock();
+    if (!m_controls[cmdLock].enabled || !m_controls[cmdLock].visible)
+        return;
+    personActs();
+    runLock();
 }
 
 void LibraryEditor::runLock()
@@ -451,8 +512,10 @@ void LibraryEditor::runLock()
 
 void LibraryEditor::save()
 {
-    if (m_controls[cmdSave].enabled)
-        runSave();
+    if (!m_controls[cmdSave].enabled)
+        return;
+    personActs();
+    runSave();
 }
 
 void LibraryEditor::runSave()
@@ -462,7 +525,8 @@ void LibraryEditor::runSave()
     if (!noLibraryName(text(txtWeek)))
         set(txtWeek, &ControlState::readOnly, true);
 
-    // 2. Every number box must hold a number.
+    // 2. Both number boxes must hold a number. The answer is not the person's to get right:
+    // it is worked out from the two numbers below.
     struct Line
     {
         Control box;
@@ -474,7 +538,6 @@ void LibraryEditor::runSave()
                       latin(" Are you typing with your toe nails? That is "
                             "no number sport.")},
         {txtWord2, latin("Hey! ") + spoken + latin(" That is not a number buddy")},
-        {txtWordAnswer, latin("Hey! ") + spoken + latin(" What you doing?")},
     };
     for (const Line &line : lines) {
         if (problemanswer::isNumeric(text(line.box)))
@@ -495,10 +558,7 @@ void LibraryEditor::runSave()
 
     // 3. The browsing buttons.
     enable({optAdd, optSub, optTimes, optDiv}, false);
-    enable({cmdFirst, cmdBack, cmdNext, cmdLast, cmdDelete, cmdNew, cmdExit, cmdEdit, cmdShowAll,
-            List2},
-           true);
-    enable({cmdSave, cmdCancel}, false);
+    browsingButtons();
 
     // 4. A problem belongs to a library.
     if (noLibraryName(text(txtWeek))) {
@@ -507,12 +567,10 @@ void LibraryEditor::runSave()
                                    "In The Box.  Please Enter One Before Saving."),
                              QStringLiteral("Larkmoor Speaks"), Dialogs::Buttons::Ok,
                              Dialogs::Icon::Critical);
-        focus(txtWeek);
-        enable({cmdFirst, cmdBack, cmdNext, cmdLast, cmdDelete, cmdNew, cmdExit, List2}, false);
-        enable({cmdSave}, true);
-        Q_EMIT changed();
+        refused(txtWeek);
         return;
     }
+    const QString library = text(txtWeek).trimmed();
 
     // 5. The type from the selected option.
     const Control order[] = {optAdd, optSub, optDiv, optTimes};
@@ -525,32 +583,67 @@ void LibraryEditor::runSave()
         m_dialogs.messageBox(
             m_dialogParent, QStringLiteral("You must check an option box before saving"),
             QStringLiteral("Larkmoor Nivra Math"), Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
-        UnlockStuff();
-        enable({optAdd, optSub, optTimes, optDiv}, true);
-        Q_EMIT changed();
+        refused(ControlCount);
         return;
     }
-    m_data1.setValue(QStringLiteral("type"), latin(op->code));
 
-    // 6, 7. The problem text, then the record as the mode says. A failing store ends Save.
+    // The answer, worked out from the two numbers in the one way the boxes show it.
+    const problemanswer::Worked worked =
+        problemanswer::work(text(txtWord), text(txtWord2), latin(op->code));
+    if (!worked.ok()) {
+        m_dialogs.messageBox(m_dialogParent, worked.refusal, QStringLiteral("Nivra Math"),
+                             Dialogs::Buttons::Ok, Dialogs::Icon::Critical);
+        refused(worked.fault == problemanswer::Worked::Second ? txtWord2 : txtWord);
+        return;
+    }
+
+    // 6, 7. A new library and the problem are kept together or not at all. A library that
+    // exists gives the problem its own spelling.
+    Transaction transaction(m_data1.database(), QStringLiteral("editor_save"));
+    const auto failed = [&](const QString &why) {
+        if (transaction.isOpen())
+            transaction.rollBack();
+        m_data1.markStale();
+        m_data4.requery(Query::libraryLookup(library));
+        tell(why);
+        refused(ControlCount);
+    };
+    if (!transaction.isOpen() || !m_data4.requery(Query::libraryLookup(library))) {
+        failed(transaction.isOpen() ? m_data4.lastError() : m_data1.database().lastError());
+        return;
+    }
+    if (txtKo2().isEmpty()) {
+        if (const QString why = addLibrary(library); !why.isEmpty())
+            return failed(why);
+    }
+    setBox(txtWeek, txtKo2().isEmpty() ? library : txtKo2());
+    setField(QStringLiteral("type"), latin(op->code));
+    setBox(txtWord, worked.first);
+    setBox(txtWord2, worked.second);
+    setBox(txtWordAnswer, worked.answer);
+    m_sign = op->sign;
     compose();
     const bool stores = m_txtLook == u"New" || m_txtLook == u"Old" || m_txtLook == u"Shoot";
-    if (stores && !m_data1.saveCurrentRow()) {
-        Q_EMIT changed();
-        return;
-    }
+    if (stores && !m_data1.saveCurrentRow())
+        return failed(m_data1.lastError());
+    if (!transaction.commit())
+        return failed(m_data1.database().lastError());
 
-    // 8. Both sets read again, the last problem shown, the libraries listed afresh.
-    if (!m_data1.reread() || !m_data1.moveLast() || !m_data2.requeryLike(m_data1)) {
+    // 8. Both sets read again, still on the saved problem; the libraries listed afresh.
+    const qint64 saved = m_data1.atEnd() ? -1 : m_data1.keyAt(m_data1.position());
+    if (!m_data1.reread()) {
+        tell(m_data1.lastError());
         Q_EMIT changed();
         return;
     }
+    const int row = m_data1.rowOfKey(saved);
+    moved(row >= 0 ? m_data1.moveToRow(row) : m_data1.moveLast(), m_data1);
+    moved(m_data2.requeryLike(m_data1), m_data2);
     m_txtLook = QStringLiteral("Old");
     if (m_data3.requery(Query::libraryList()))
         librariesReread();
-    for (Control box : {txtWord, txtWord2, txtWordAnswer})
-        set(box, &ControlState::readOnly, true);
     runLock();
+    setSignByType();
     m_character.play(QStringLiteral("Write"));
     focus(cmdNew);
     Q_EMIT changed();
@@ -560,15 +653,36 @@ void LibraryEditor::cancel()
 {
     if (!m_controls[cmdCancel].enabled)
         return;
-    // The new problem never reaches the table; no stored problem is touched.
+    personActs();
+    runCancel();
+}
+
+void LibraryEditor::runCancel()
+{
+    // Nothing typed reaches the table: the new problem is dropped, a change forgotten.
+    const bool wasNew = m_data1.newPending();
+    const qint64 shown = wasNew || m_data1.atEnd() ? -1 : m_data1.keyAt(m_data1.position());
     m_data1.dropNew();
-    if (!m_data1.findFirstById(m_txtReturn2)) {
-        // No problem has that id: back to the one shown before New, else the first.
-        const int row = m_keyBeforeNew >= 0 ? m_data1.rowOfKey(m_keyBeforeNew) : -1;
-        moved(row >= 0 ? m_data1.moveToRow(row) : m_data1.moveFirst(), m_data1);
+    m_data1.discardPending();
+    // Read again, so that only problems that still exist are landed on and listed.
+    moved(m_data1.reread(), m_data1);
+    bool landed = false;
+    if (wasNew) {
+        landed = m_data1.findFirstById(m_txtReturn2);
+        m_txtLook = m_lookBeforeNew;
     }
+    // Else back to the problem shown before, else the first.
+    const int row = m_data1.rowOfKey(wasNew ? m_keyBeforeNew : shown);
+    if (!landed)
+        moved(row >= 0 ? m_data1.moveToRow(row) : m_data1.moveFirst(), m_data1);
+    moved(m_data2.requeryLike(m_data1), m_data2);
     browsingButtons();
-    Q_EMIT changed();
+    enable({optAdd, optSub, optTimes, optDiv}, false);
+    for (Control box : {txtWord, txtWord2, txtWordAnswer, txtWeek})
+        set(box, &ControlState::readOnly, true);
+    set(cmdLock, &ControlState::visible, false);
+    set(cmdEdit, &ControlState::visible, true);
+    navigated();
 }
 
 // Browsing -------------------------------------------------------------------------------
@@ -584,6 +698,7 @@ void LibraryEditor::first()
 {
     if (!m_controls[cmdFirst].enabled)
         return;
+    personActs();
     moved(m_data1.moveFirst(), m_data1);
     navigated();
 }
@@ -592,6 +707,7 @@ void LibraryEditor::last()
 {
     if (!m_controls[cmdLast].enabled)
         return;
+    personActs();
     moved(m_data1.moveLast(), m_data1);
     navigated();
 }
@@ -600,6 +716,7 @@ void LibraryEditor::back()
 {
     if (!m_controls[cmdBack].enabled)
         return;
+    personActs();
     if (m_data1.rowCount() > 0)
         moved(m_data1.movePrevious(), m_data1);
     navigated();
@@ -609,6 +726,7 @@ void LibraryEditor::next()
 {
     if (!m_controls[cmdNext].enabled)
         return;
+    personActs();
     if (!m_data1.atEnd()) {
         // Past the last problem the set comes back to it.
         bool ok = m_data1.moveNext();
@@ -624,6 +742,7 @@ void LibraryEditor::problemClicked(int row)
     // Choosing a problem in the list shows it, as navigation would, while browsing.
     if (!m_controls[cmdNext].enabled || row < 0 || row >= m_data2.rowCount())
         return;
+    personActs();
     const int at = m_data1.rowOfKey(m_data2.keyAt(row));
     if (at < 0)
         return;
@@ -641,6 +760,7 @@ void LibraryEditor::libraryClicked(int row)
 {
     if (!m_controls[List2].enabled || row < 0 || row >= m_libraries.size())
         return;
+    personActs();
     const QString library = m_libraries.at(row);
     m_selectedLibrary = row;
     requeryBoth(Query::libraryProblems(library));
@@ -665,6 +785,7 @@ void LibraryEditor::showAll()
 {
     if (!m_controls[cmdShowAll].enabled)
         return;
+    personActs();
     requeryBoth(Query::wholeProblemTable());
     Q_EMIT changed();
 }
@@ -674,8 +795,7 @@ void LibraryEditor::exit()
     if (!m_controls[cmdExit].enabled)
         return;
     m_character.stopAll();
-    if (!m_data1.close())
-        tell(m_data1.lastError());
+    m_data1.close();
     Q_EMIT closeRequested();
 }
 
@@ -683,6 +803,7 @@ void LibraryEditor::deleteProblem()
 {
     if (!m_controls[cmdDelete].enabled || m_data1.atEnd())
         return;
+    personActs();
     const QString shown = text(txtProblems);
     const Dialogs::Answer answer = m_dialogs.messageBox(
         m_dialogParent,
@@ -703,9 +824,12 @@ void LibraryEditor::deleteProblem()
 
 void LibraryEditor::createLibrary()
 {
+    // Blanks around a name are no part of it: " Addition " is the core library.
     const QString name =
-        m_dialogs.inputBox(m_dialogParent, QStringLiteral("Type the name of the new library."),
-                           QStringLiteral("Create New Problem Library"));
+        m_dialogs
+            .inputBox(m_dialogParent, QStringLiteral("Type the name of the new library."),
+                      QStringLiteral("Create New Problem Library"))
+            .trimmed();
     if (noLibraryName(name))
         return;
     if (name.size() > kBoxLength) {
@@ -725,8 +849,14 @@ void LibraryEditor::createLibrary()
             QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok, Dialogs::Icon::Information);
         return;
     }
-    if (!addLibrary(name) || !m_data3.requery(Query::libraryList()))
+    if (const QString why = addLibrary(name); !why.isEmpty()) {
+        tell(why);
         return;
+    }
+    if (!m_data3.requery(Query::libraryList())) {
+        tell(m_data3.lastError());
+        return;
+    }
     librariesReread();
     m_selectedLibrary = int(m_libraries.lastIndexOf(name));
     Q_EMIT changed();
@@ -745,6 +875,17 @@ void LibraryEditor::startTour()
 {
     if (!m_controls[cmdNivra].visible)
         return;
+    // The tour enters a problem of its own: what the person is typing is never dropped unasked.
+    if (editing()) {
+        const Dialogs::Answer answer = m_dialogs.messageBox(
+            m_dialogParent,
+            QStringLiteral("The tour puts away the problem you are working on, without saving "
+                           "it. Start the tour?"),
+            QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNo, Dialogs::Icon::Information);
+        if (answer != Dialogs::Answer::Yes)
+            return;
+        runCancel();
+    }
     m_character.stop();
     set(cmdNivra, &ControlState::visible, false);
     set(cmdStop, &ControlState::visible, true);

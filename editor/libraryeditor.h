@@ -120,8 +120,10 @@ public:
     void startTour();
     void stopTour();
     void bookmark(int n);
-    // The editing configuration: navigation and the other commands off, Save on.
+    // The editing configuration: navigation and the other commands off, Save and Cancel on.
     void UnlockStuff();
+    // A problem is being entered or changed: something typed may be unsaved.
+    bool editing() const;
 
     // The loaders, one per character.
     void genie();
@@ -170,14 +172,20 @@ private:
     void compose();
     void setSignByType();
     void setSignByLibrary();
+    void setField(const QString &column, const QString &text);
     void setBox(Control box, const QString &text);
     void computeAnswer();
     void lookupLibrary();
-    bool addLibrary(const QString &name);
+    // "" when the library was added, else why not.
+    QString addLibrary(const QString &name);
     void runNew();
     void runEdit();
     void runLock();
     void runSave();
+    void runCancel();
+    // A refused Save: the edit goes on, with the options to choose from and Cancel to leave.
+    void refused(Control box);
+    void personActs();
     void requeryBoth(const Query &query);
     void moved(bool ok, ProblemSource &source);
     void focus(Control c) { Q_EMIT focusRequested(c); }
@@ -201,6 +209,8 @@ private:
     int m_selectedLibrary = -1;
     // The problem shown when New began, for a Cancel that finds no problem txtReturn2.
     qint64 m_keyBeforeNew = -1;
+    // The save mode New replaced, which Cancel puts back.
+    QString m_lookBeforeNew = QStringLiteral("txtLook");
 };
 
 } // namespace nivra

@@ -1,9 +1,6 @@
 #include "problemanswer.h"
 
-#include <charconv>
-#include <cmath>
 #include <limits>
-#include <string>
 
 namespace nivra::problemanswer {
 
@@ -26,9 +23,16 @@ qsizetype skipDigits(QStringView text, qsizetype i)
     return i;
 }
 
-// The length of the number starting at i (sign, digits, fraction and, when asked, exponent),
-// or 0 when no digit is there.
-qsizetype numberLength(QStringView text, qsizetype i, bool withExponent)
+qsizetype skipBlanks(QStringView text, qsizetype i)
+{
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    return i;
+}
+
+// The length of the number starting at i (sign, digits, fraction, exponent), or 0 when no
+// digit is there.
+qsizetype numberLength(QStringView text, qsizetype i)
 {
     const qsizetype start = i;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
@@ -46,7 +50,7 @@ qsizetype numberLength(QStringView text, qsizetype i, bool withExponent)
     }
     if (!digits)
         return 0;
-    if (withExponent && i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype e = i + 1;
         if (e < text.size() && (text[e] == u'+' || text[e] == u'-'))
             ++e;
@@ -57,88 +61,113 @@ qsizetype numberLength(QStringView text, qsizetype i, bool withExponent)
     return i - start;
 }
 
-double parse(QStringView number)
+bool inRange(qint64 value)
 {
-    // Only ASCII characters are left; the parser never reads past the prefix.
-    const std::string ascii = number.toLatin1().toStdString();
-    const char *first = ascii.data();
-    if (*first == '+')
-        ++first;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(first, ascii.data() + ascii.size(), value);
-    Q_UNUSED(end);
-    if (ec != std::errc::result_out_of_range)
-        return value;
-    // Too many digits for a double: huge when a whole part is there, else next to nothing.
-    const std::string whole = ascii.substr(0, ascii.find('.'));
-    if (whole.find_first_of("123456789") == std::string::npos)
-        return 0.0;
-    return ascii.front() == '-' ? -std::numeric_limits<double>::infinity()
-                                : std::numeric_limits<double>::infinity();
+    return value >= kSmallest && value <= kLargest;
+}
+
+// The whole-number reading of a text without the range: digits beyond any stored number read
+// as just past the largest, so that a long number is refused for its size, not its form.
+std::optional<qint64> wholeText(QStringView text)
+{
+    qsizetype i = skipBlanks(text, 0);
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    const qsizetype digitsStart = i;
+    qint64 value = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        value = qMin<qint64>(value * 10 + (text[i].unicode() - u'0'), qint64(kLargest) * 10);
+    if (i == digitsStart || skipBlanks(text, i) != text.size())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+const QString kRange =
+    QStringLiteral("Numbers in a problem can go from %1 to %2.").arg(kSmallest).arg(kLargest);
+
+// Why one typed number cannot be used, or nothing when it can.
+QString numberRefusal(QStringView text, const QString &which)
+{
+    const std::optional<qint64> value = wholeText(text);
+    if (value)
+        return inRange(*value) ? QString()
+                               : QStringLiteral("The %1 number is too %2. ")
+                                         .arg(which, *value > 0 ? QStringLiteral("big")
+                                                                : QStringLiteral("small")) +
+                                     kRange;
+    if (isNumeric(text))
+        return QStringLiteral("Please use whole numbers only, like 12 or -7, in the %1 number "
+                              "box.")
+            .arg(which);
+    return QStringLiteral("The %1 number box must hold a number.").arg(which);
 }
 
 } // namespace
 
-double leadingValue(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    const qsizetype n = numberLength(text, i, false);
-    return n == 0 ? 0.0 : parse(text.mid(i, n));
-}
-
-std::optional<qint16> toInt16(double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    // The default rounding mode takes halves to the even neighbour.
-    const double whole = std::nearbyint(value);
-    if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return qint16(whole);
-}
-
 bool isNumeric(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    const qsizetype n = numberLength(text, i, true);
+    qsizetype i = skipBlanks(text, 0);
+    const qsizetype n = numberLength(text, i);
     if (n == 0)
         return false;
-    i += n;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    return i == text.size();
+    return skipBlanks(text, i + n) == text.size();
 }
 
-QString quotientText(double value)
+std::optional<int> wholeNumber(QStringView text)
 {
-    // Adding 0 turns -0 into 0, which is how a zero quotient is written.
-    return QString::number(value + 0.0, 'g', 15);
+    const std::optional<qint64> value = wholeText(text);
+    if (!value || !inRange(*value))
+        return std::nullopt;
+    return int(*value);
 }
 
-std::optional<QString> compute(const QString &num1, const QString &num2, const QString &code)
+Worked work(QStringView num1, QStringView num2, QStringView code)
 {
-    const std::optional<qint16> a = toInt16(leadingValue(num1));
-    const std::optional<qint16> b = toInt16(leadingValue(num2));
-    if (num1.isEmpty() || !a || !b)
-        return std::nullopt;
-    int result = 0;
-    if (code == u"add")
-        result = int(*a) + int(*b);
-    else if (code == u"sub")
-        result = int(*a) - int(*b);
-    else if (code == u"time")
-        result = int(*a) * int(*b);
-    else if (code == u"div")
-        return *b == 0 ? std::nullopt : std::optional<QString>(quotientText(double(*a) / *b));
-    else
-        return std::nullopt;
-    if (result < std::numeric_limits<qint16>::min() || result > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return QString::number(result);
+    Worked worked;
+    auto refuse = [&worked](Worked::Fault fault, const QString &why) {
+        worked.fault = fault;
+        worked.refusal = why;
+        return worked;
+    };
+    if (const QString why = numberRefusal(num1, QStringLiteral("first")); !why.isEmpty())
+        return refuse(Worked::First, why);
+    if (const QString why = numberRefusal(num2, QStringLiteral("second")); !why.isEmpty())
+        return refuse(Worked::Second, why);
+    const qint64 a = *wholeNumber(num1);
+    const qint64 b = *wholeNumber(num2);
+    qint64 result = 0;
+    if (code == u"add") {
+        result = a + b;
+    } else if (code == u"sub") {
+        result = a - b;
+    } else if (code == u"time") {
+        result = a * b;
+    } else if (code == u"div") {
+        if (b == 0)
+            return refuse(Worked::Second, QStringLiteral("A number cannot be divided by 0."));
+        if (a % b != 0)
+            return refuse(Worked::Second,
+                          QStringLiteral("%1 \u00F7 %2 does not come out even. Please choose "
+                                         "numbers that give a whole-number answer.")
+                              .arg(a)
+                              .arg(b));
+        result = a / b;
+    } else {
+        return refuse(Worked::Operation,
+                      QStringLiteral("Please choose Addition, Subtraction, Multiplication or "
+                                     "Division."));
+    }
+    if (!inRange(result))
+        return refuse(Worked::First,
+                      QStringLiteral("The answer %1 is too %2. ")
+                              .arg(result)
+                              .arg(result > 0 ? QStringLiteral("big") : QStringLiteral("small")) +
+                          kRange);
+    worked.first = QString::number(a);
+    worked.second = QString::number(b);
+    worked.answer = QString::number(result);
+    return worked;
 }
 
 } // namespace nivra::problemanswer

@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace nivra {
 
@@ -33,11 +32,7 @@ ProblemSource::ProblemSource(Database &db, QObject *parent) : QObject(parent), m
     }
 }
 
-ProblemSource::~ProblemSource()
-{
-    if (!storePending())
-        std::fprintf(stderr, "nivra-math: %s\n", qPrintable(m_lastError));
-}
+ProblemSource::~ProblemSource() = default;
 
 bool ProblemSource::fail(const QString &message)
 {
@@ -89,37 +84,44 @@ void ProblemSource::adoptKeys(const Query &query, std::vector<qint64> keys)
 
 bool ProblemSource::requeryLike(const ProblemSource &other)
 {
-    if (!storePending())
-        return false;
+    leaveRow();
     if (&other.m_db != &m_db || !other.keysStillCurrent(other.m_query))
         return requery(other.m_query);
     adoptKeys(other.m_query, other.m_keys);
     return true;
 }
 
-bool ProblemSource::requery(const Query &query)
+bool ProblemSource::selection(const Query &query, QString &where, QStringList &values) const
 {
-    if (!storePending())
-        return false;
-    // Nothing written since the last read: the rows held are the rows a read would give.
-    if (keysStillCurrent(query)) {
-        adoptKeys(query, m_keys);
-        return true;
-    }
-    QString sql = QStringLiteral("SELECT rowid FROM Table2");
-    QStringList values;
+    values.clear();
+    where.clear();
     if (query.form() == Query::Form::LibraryProblems) {
         // Letter case is ignored: every stored spelling of the name is asked for.
         values = m_db.caseVariants(kTable, QStringLiteral("week"), query.values().value(0));
         QStringList marks;
         for (qsizetype i = 0; i < values.size(); ++i)
             marks << QStringLiteral("?%1").arg(i + 1);
-        sql += QStringLiteral(" WHERE week IN (%1)")
-                   .arg(marks.isEmpty() ? QStringLiteral("NULL") : marks.join(u", "));
-    } else if (query.form() != Query::Form::WholeProblemTable) {
-        return fail(QStringLiteral("The editor cannot show %1.").arg(query.name()));
+        where = QStringLiteral(" WHERE week IN (%1)")
+                    .arg(marks.isEmpty() ? QStringLiteral("NULL") : marks.join(u", "));
+        return true;
     }
-    Statement stmt(m_db, sql + QStringLiteral(" ORDER BY rowid"));
+    return query.form() == Query::Form::WholeProblemTable;
+}
+
+bool ProblemSource::requery(const Query &query)
+{
+    leaveRow();
+    // Nothing written since the last read: the rows held are the rows a read would give.
+    if (keysStillCurrent(query)) {
+        adoptKeys(query, m_keys);
+        return true;
+    }
+    QString where;
+    QStringList values;
+    if (!selection(query, where, values))
+        return fail(QStringLiteral("The editor cannot show %1.").arg(query.name()));
+    Statement stmt(m_db, QStringLiteral("SELECT rowid FROM Table2") + where +
+                             QStringLiteral(" ORDER BY rowid"));
     if (!stmt.ok())
         return fail(QStringLiteral("The problem database %1 could not be read: %2.")
                         .arg(m_db.path(), m_db.lastError()));
@@ -247,10 +249,26 @@ bool ProblemSource::saveCurrentRow()
     return true;
 }
 
+void ProblemSource::leaveRow()
+{
+    m_pending.clear();
+    if (m_newRow < 0)
+        return;
+    m_keys.erase(m_keys.begin() + m_newRow);
+    if (m_row == m_newRow)
+        m_row = -1;
+    else if (m_row > m_newRow)
+        --m_row;
+    m_newRow = -1;
+}
+
 bool ProblemSource::moveTo(int row)
 {
-    if (!storePending())
-        return false;
+    // The new row is dropped on the way: the rows after it move up, and a move onto it lands
+    // on the row before.
+    if (m_newRow >= 0 && row >= m_newRow)
+        --row;
+    leaveRow();
     m_row = row;
     loadCurrent();
     Q_EMIT currentChanged();
@@ -313,8 +331,7 @@ bool ProblemSource::addNew()
 {
     if (m_columns.isEmpty())
         return fail(QStringLiteral("There are no problems to add to."));
-    if (!storePending())
-        return false;
+    leaveRow();
     m_keys.push_back(0);
     m_newRow = rowCount() - 1;
     m_row = m_newRow;
@@ -327,9 +344,9 @@ void ProblemSource::dropNew()
 {
     if (m_newRow < 0)
         return;
-    m_keys.erase(m_keys.begin() + m_newRow);
     if (m_row == m_newRow)
         m_pending.clear();
+    m_keys.erase(m_keys.begin() + m_newRow);
     m_newRow = -1;
     m_row = -1;
     loadCurrent();
@@ -360,6 +377,30 @@ bool ProblemSource::deleteCurrent()
         --m_newRow;
     if (m_row >= rowCount())
         m_row = -1;
+    loadCurrent();
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+    return true;
+}
+
+bool ProblemSource::deleteAll()
+{
+    leaveRow();
+    QString where;
+    QStringList values;
+    if (!selection(m_query, where, values))
+        return fail(QStringLiteral("The editor cannot delete %1.").arg(m_query.name()));
+    Statement stmt(m_db, QStringLiteral("DELETE FROM Table2") + where);
+    if (!stmt.ok())
+        return fail(changeError());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        stmt.bind(int(i + 1), values.at(i));
+    stmt.step();
+    if (stmt.failed())
+        return fail(changeError());
+    m_keys.clear();
+    m_keysCurrent = false;
+    m_row = -1;
     loadCurrent();
     Q_EMIT rowsReset();
     Q_EMIT currentChanged();

@@ -16,11 +16,12 @@ namespace nivra {
 class Database;
 class Statement;
 
-// The editor's record sets on Table2 (the whole table, or the problems of one library). Like
-// a DataSource it has a cursor and pending values that are stored when the cursor leaves the
-// row, on saveCurrentRow(), before a re-query and on close(); unlike one, it holds only the
-// keys of its rows and reads a row's values when the row becomes current, so that a table of
-// 100,000 problems opens, pages and re-reads at once.
+// The editor's record sets on Table2 (the whole table, or the problems of one library). It has
+// a cursor and pending values like a DataSource, but pending values reach the table only by
+// saveCurrentRow(): leaving the row, a re-query, addNew() and close() drop them, and a new row
+// begun by addNew() is dropped when the cursor leaves it. It holds only the keys of its rows
+// and reads a row's values when the row becomes current, so that a table of 100,000 problems
+// opens, pages and re-reads at once.
 class ProblemSource : public QObject
 {
     Q_OBJECT
@@ -61,9 +62,11 @@ public:
     // Gives the current row a pending value; false at end, for id and for unknown columns.
     bool setValue(const QString &column, const QString &value);
     bool hasPending() const { return !m_pending.isEmpty(); }
+    // Forgets what is pending on the current row; the stored values show again.
+    void discardPending() { m_pending.clear(); }
 
     bool saveCurrentRow();
-    // Stores what is pending and appends a new, empty row that becomes current; it reaches
+    // Drops what is pending and appends a new, empty row that becomes current; it reaches
     // the table when it is stored.
     bool addNew();
     bool newPending() const { return m_newRow >= 0; }
@@ -72,10 +75,12 @@ public:
     void dropNew();
     // Deletes the current row from the table; the row after it becomes current.
     bool deleteCurrent();
+    // Deletes every row of this set from the table in one statement; the set is then empty.
+    bool deleteAll();
     // The next read goes to the table: what this set did was undone (a rolled-back change).
     void markStale() { m_keysCurrent = false; }
-    // The owning window closes: stores what is pending.
-    bool close() { return storePending(); }
+    // The owning window closes: what is pending is dropped.
+    void close() { leaveRow(); }
 
     // The stored values of one column for rows first .. first + count - 1 (for the list).
     QStringList columnValues(const QString &column, int first, int count) const;
@@ -95,6 +100,10 @@ Q_SIGNALS:
 private:
     bool fail(const QString &message);
     bool storePending();
+    // Drops what is pending and a new row not yet stored.
+    void leaveRow();
+    // The WHERE clause of a source and the values it binds; false for a source not shown here.
+    bool selection(const Query &query, QString &where, QStringList &values) const;
     bool moveTo(int row);
     void loadCurrent();
     int columnIndex(const QString &column) const;

@@ -1,9 +1,8 @@
-// Feeds arbitrary text to the editor's number reading: it must never crash, the leading value
-// must be a number or an infinity, a text that reads as a number must start with one, and an
-// answer must only ever be a 16-bit whole number or a quotient.
+// Feeds arbitrary text to the editor's number reading: it must never crash, a whole number
+// must read as a number, and a worked answer must only ever be a whole number in the stored
+// range that gives the two numbers back.
 #include "problemanswer.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,26 +10,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     using namespace nivra::problemanswer;
-    const double value = leadingValue(text);
-    if (std::isnan(value))
+    if (wholeNumber(text) && !isNumeric(text))
         std::abort();
-    // A whole text that is a number has a leading number of the same sign, or it is zero.
-    if (isNumeric(text) && !text.contains(u'e') && !text.contains(u'E')) {
-        bool ok = false;
-        const double whole = text.trimmed().toDouble(&ok);
-        if (ok && std::isfinite(whole) && std::isfinite(value) && whole != value &&
-            std::abs(whole - value) > 1e-9 * std::abs(whole))
-            std::abort();
-    }
     const qsizetype half = text.size() / 2;
     for (const char *code : {"add", "sub", "time", "div"}) {
-        const std::optional<QString> answer =
-            compute(text.left(half), text.mid(half), QString::fromLatin1(code));
-        if (!answer)
+        const Worked worked = work(text.left(half), text.mid(half), QString::fromLatin1(code));
+        if (!worked.ok()) {
+            if (worked.refusal.isEmpty())
+                std::abort();
             continue;
-        bool ok = false;
-        const double shown = answer->toDouble(&ok);
-        if (!ok || !std::isfinite(shown) || std::abs(shown) > 32768 || answer->size() > 24)
+        }
+        const std::optional<int> answer = wholeNumber(worked.answer);
+        const std::optional<int> a = wholeNumber(text.left(half));
+        const std::optional<int> b = wholeNumber(text.mid(half));
+        if (!answer || !a || !b || worked.answer != QString::number(*answer))
+            std::abort();
+        if (code[0] == 'd' && (*b == 0 || *answer * *b != *a))
             std::abort();
     }
     return 0;

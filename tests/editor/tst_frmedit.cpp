@@ -1,7 +1,7 @@
 // The library editor and deletion windows as a person meets them: every control under its
 // name with its caption and first state, the menus, the problem list as a model, a problem
-// entered with the keyboard alone, Exit closing both windows, and the main window's menu and
-// Edit cloud opening one editor however often they are used.
+// entered with the keyboard alone, Exit closing both windows, the busy cursor of a deletion,
+// and the main window's menu and Edit cloud opening one editor however often they are used.
 #include "form1.h"
 #include "frmdelete.h"
 #include "frmedit.h"
@@ -64,6 +64,7 @@ private Q_SLOTS:
     void problemListIsAModel();
     void keyboardAlone();
     void exitClosesBoth();
+    void deletionShowsTheBusyCursor();
     void mainWindowOpensOneEditor();
 };
 
@@ -178,7 +179,7 @@ void TestFrmEdit::keyboardAlone()
     press(cmdNew, Qt::Key_Space);
     auto *txtWord = w.find<QLineEdit>(u"txtWord"_s);
     QTRY_COMPARE(QApplication::focusWidget(), txtWord);
-    QTest::keyClicks(txtWord, u"7"_s);
+    QTest::keyClicks(txtWord, u"8"_s);
     press(txtWord, Qt::Key_Return);
     auto *txtWord2 = w.find<QLineEdit>(u"txtWord2"_s);
     QCOMPARE(QApplication::focusWidget(), txtWord2);
@@ -213,7 +214,7 @@ void TestFrmEdit::keyboardAlone()
     press(cmdSave, Qt::Key_Space);
     QCOMPARE(w.sql(u"SELECT num1 || ' ' || type || ' ' || num2 || ' ' || answer || ' ' || week || "
                    "' ' || problems FROM Table2 ORDER BY id DESC"_s),
-             u"7 div 2 3.5 Halves 7 \u00F7 2 = 3.5"_s);
+             u"8 div 2 4 Halves 8 \u00F7 2 = 4"_s);
     QCOMPARE(w.sql(u"SELECT count(*) FROM Table3 WHERE Chapter = 'Halves'"_s), u"1"_s);
     QVERIFY(w.dialogs.asked.isEmpty());
 }
@@ -235,6 +236,34 @@ void TestFrmEdit::exitClosesBoth()
     w.find<QPushButton>(u"cmdExit"_s)->click();
     QTRY_VERIFY(!w.form);
     QVERIFY(!deletion);
+}
+
+// The busy cursor stands while a library is deleted and is gone afterwards.
+void TestFrmEdit::deletionShowsTheBusyCursor()
+{
+    Window w;
+    NIVRA_OPEN(w);
+    QVERIFY(w.db->exec(
+        u"INSERT INTO Table3 (Chapter) VALUES ('Big');"
+        "WITH RECURSIVE p(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM p WHERE i < 999)"
+        " INSERT INTO Table2 (type, num1, num2, answer, week) SELECT 'add', i, 1, i + 1, 'Big'"
+        " FROM p;"_s));
+    w.find<QAction>(u"mnuDeleteLibrary"_s)->trigger();
+    QPointer<frmDelete> deletion = w.form->deletion();
+    QVERIFY(deletion);
+    deletion->load();
+    LibraryDeletion &rules = deletion->logic();
+    rules.choose(int(rules.libraries().indexOf(u"Big"_s)));
+    QList<int> shapes;
+    // After the window's own handling of the signal: the cursor it set is seen here.
+    connect(&rules, &LibraryDeletion::busy, this, [&shapes] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        shapes << (cursor ? int(cursor->shape()) : -1);
+    });
+    w.dialogs.answers = {Dialogs::Answer::Yes};
+    deletion->cmdDelete->click();
+    QCOMPARE(shapes, (QList<int>{int(Qt::WaitCursor), -1}));
+    QCOMPARE(w.sql(u"SELECT count(*) FROM Table2 WHERE week = 'Big'"_s), u"0"_s);
 }
 
 void TestFrmEdit::mainWindowOpensOneEditor()
