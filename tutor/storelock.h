@@ -11,7 +11,7 @@ namespace nivra {
 
 // Keeps a second copy of the tutor off a learner's database: a lock file beside math.mdb
 // ("math.mdb.lock"), held for the life of the program. A lock left behind by a copy whose
-// process is gone (killed, crashed) is taken over.
+// process is gone (killed, crashed), or that names no process at all, is taken over.
 class StoreLock
 {
 public:
@@ -32,6 +32,8 @@ public:
     QString path() const { return m_path; }
 
 private:
+    bool ownerReadable() const;
+
     QString m_path;
     QLockFile m_lock;
 };

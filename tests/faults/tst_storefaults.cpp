@@ -78,6 +78,8 @@ private Q_SLOTS:
     void secondProgramEnds();
     void oldLockOfARunningCopyHolds();
     void lockOfAKilledCopyIsTakenOver();
+    void lockLeftUnwrittenIsTakenOver_data();
+    void lockLeftUnwrittenIsTakenOver();
     void printingBesideARunningTutor();
     void cannotBeWritten_data();
     void cannotBeWritten();
@@ -173,6 +175,35 @@ void TestStoreFaults::lockOfAKilledCopyIsTakenOver()
     QVERIFY(store);
     QVERIFY(dialogs.asked.isEmpty());
     QVERIFY(store->exec(u"UPDATE Table2 SET snoop = 'No' WHERE id = 1"_s));
+}
+
+// A copy killed between making its lock file and writing into it, or a power cut, leaves a
+// lock that names no process.
+void TestStoreFaults::lockLeftUnwrittenIsTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("left");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut short") << QByteArray::number(QCoreApplication::applicationPid());
+    QTest::newRow("garbage") << QByteArray("\xff\xfe\x00lock\n\n\n", 10);
+}
+
+void TestStoreFaults::lockLeftUnwrittenIsTakenOver()
+{
+    QFETCH(QByteArray, left);
+    test::TempAppDir app;
+    QFile lock(app.filePath(u"math.mdb.lock"_s));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QCOMPARE(lock.write(left), left.size());
+    lock.close();
+
+    Random random;
+    test::ScriptedDialogs dialogs;
+    ProblemStore store = openProblemStore(app.path(), random, dialogs);
+    QVERIFY(store);
+    QVERIFY(dialogs.asked.isEmpty());
+    // The lock is this copy's now: a second copy is turned away.
+    QVERIFY(!openProblemStore(app.path(), random, dialogs));
+    QCOMPARE(dialogs.asked.size(), 1);
 }
 
 // --print only reads: it runs while the tutor is open, neither takes nor disturbs the lock,
