@@ -270,8 +270,6 @@ private slots:
         }
         for (const QString &line : std::as_const(same))
             qWarning("the same arm motion: %s", qPrintable(line));
-        // The animations are being given arms of their own: remove this line once they are.
-        QEXPECT_FAIL("", "some characters still share arm tracks", Abort);
         QVERIFY2(
             same.isEmpty(),
             qPrintable(
