@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -469,9 +470,12 @@ bool frmEdit::eventFilter(QObject *watched, QEvent *event)
                                 static_cast<QLineEdit *>(watched)->text()))
             return true;
     } else if (box != C::ControlCount && event->type() == QEvent::FocusOut) {
-        // Only a move to another control of the window counts, not a box or another program.
+        // Only a move to another control of the window counts, not a box or another program;
+        // and not a move to Cancel, which puts the box back as it was, so that a box left
+        // empty does not stand in the way out.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != cmdCancel)
             m_logic->focusLost(box);
     } else if ((watched == List2 || watched == List1) && event->type() == QEvent::KeyPress) {
         // Enter or Space on a list entry is its click.

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void menus();
     void problemListIsAModel();
     void keyboardAlone();
+    void cancelPastAnEmptyLibraryBox();
     void exitClosesBoth();
     void deletionShowsTheBusyCursor();
     void mainWindowOpensOneEditor();
@@ -217,6 +218,33 @@ void TestFrmEdit::keyboardAlone()
              u"8 div 2 4 Halves 8 \u00F7 2 = 4"_s);
     QCOMPARE(w.sql(u"SELECT count(*) FROM Table3 WHERE Chapter = 'Halves'"_s), u"1"_s);
     QVERIFY(w.dialogs.asked.isEmpty());
+}
+
+// Leaving the library box empty asks for a name, but not on the way to Cancel: the click
+// cancels at once.
+void TestFrmEdit::cancelPastAnEmptyLibraryBox()
+{
+    Window w;
+    NIVRA_OPEN(w);
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form));
+    auto *txtWord = w.find<QLineEdit>(u"txtWord"_s);
+    const QString stored = w.sql(u"SELECT count(*) FROM Table2"_s);
+    QTest::mouseClick(w.find<QPushButton>(u"cmdNew"_s), Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), txtWord);
+    QTest::keyClicks(txtWord, u"10"_s);
+    auto *txtWeek = w.find<QLineEdit>(u"txtWeek"_s);
+    QTest::mouseClick(txtWeek, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), txtWeek);
+    QVERIFY(w.dialogs.asked.isEmpty());
+    auto *cmdCancel = w.find<QPushButton>(u"cmdCancel"_s);
+    QTest::mouseClick(cmdCancel, Qt::LeftButton);
+    QApplication::processEvents();
+    QVERIFY(w.dialogs.asked.isEmpty());
+    QCOMPARE(w.sql(u"SELECT count(*) FROM Table2"_s), stored);
+    QVERIFY(txtWord->text() != u"10"_s);
+    QVERIFY(txtWord->isReadOnly());
+    QVERIFY(!cmdCancel->isEnabled());
 }
 
 void TestFrmEdit::exitClosesBoth()
