@@ -67,6 +67,19 @@ QSize PrintSurface::localePageSize(const QLocale &locale)
     return A4Twips;
 }
 
+QLocale PrintSurface::paperLocale(const QProcessEnvironment &environment)
+{
+    for (const char *variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        const QString value = environment.value(QString::fromLatin1(variable));
+        if (value.isEmpty())
+            continue;
+        if (value == u"POSIX" || value.startsWith(u"C.") || value == u"C")
+            return QLocale::c();
+        return QLocale(value);
+    }
+    return QLocale::c();
+}
+
 void PrintSurface::setPageSize(QSize twips)
 {
     const auto bounded = [](int v) {

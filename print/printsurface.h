@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 
@@ -40,11 +41,21 @@ public:
         Centre = 2
     };
 
-    // pageTwips: the page of the current printer; see localePageSize() when there is none.
-    explicit PrintSurface(QSize pageTwips = localePageSize(QLocale()), QObject *parent = nullptr);
+    // pageTwips: the page of the current printer; see environmentPageSize() when there is none.
+    explicit PrintSurface(
+        QSize pageTwips = environmentPageSize(QProcessEnvironment::systemEnvironment()),
+        QObject *parent = nullptr);
 
     // Letter, or A4 where the locale's paper is A4.
     static QSize localePageSize(const QLocale &locale);
+    // The locale the paper follows, read as the C library reads it: LC_ALL when set, else
+    // LC_PAPER, else LANG; none of them (or "C", "POSIX") is the C locale.
+    static QLocale paperLocale(const QProcessEnvironment &environment);
+    static QSize environmentPageSize(
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        return localePageSize(paperLocale(environment));
+    }
 
     // Composing.
     void setPreview(bool on) { m_preview = on; }

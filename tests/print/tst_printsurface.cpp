@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 using namespace nivra;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -180,6 +181,8 @@ private Q_SLOTS:
     void designSettings();
     void pageSizeFromLocale_data();
     void pageSizeFromLocale();
+    void pageSizeFromEnvironment_data();
+    void pageSizeFromEnvironment();
     void showPageAnyNumber();
     void paintedPageHasInk();
 
@@ -383,6 +386,38 @@ void TestPrintSurface::pageSizeFromLocale()
     QFETCH(QString, locale);
     QFETCH(QSize, page);
     QCOMPARE(PrintSurface::localePageSize(QLocale(locale)), page);
+}
+
+void TestPrintSurface::pageSizeFromEnvironment_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QSize>("page");
+    const QSize letter = PrintSurface::LetterTwips, a4 = PrintSurface::A4Twips;
+    QTest::newRow("LC_PAPER US, LANG German")
+        << QStringList{u"LC_PAPER=en_US.UTF-8"_s, u"LANG=de_DE.UTF-8"_s} << letter;
+    QTest::newRow("LC_PAPER German, LANG US")
+        << QStringList{u"LC_PAPER=de_DE"_s, u"LANG=en_US"_s} << a4;
+    QTest::newRow("LC_ALL overrides LC_PAPER")
+        << QStringList{u"LC_ALL=de_DE.UTF-8"_s, u"LC_PAPER=en_US.UTF-8"_s, u"LANG=en_US"_s} << a4;
+    QTest::newRow("LC_ALL US over German paper")
+        << QStringList{u"LC_ALL=en_US.UTF-8"_s, u"LC_PAPER=de_DE.UTF-8"_s} << letter;
+    QTest::newRow("empty LC_ALL is unset")
+        << QStringList{u"LC_ALL="_s, u"LC_PAPER=en_GB.UTF-8"_s, u"LANG=en_US"_s} << a4;
+    QTest::newRow("LANG only, German") << QStringList{u"LANG=de_DE.UTF-8"_s} << a4;
+    QTest::newRow("LANG only, Canada") << QStringList{u"LANG=fr_CA.UTF-8"_s} << letter;
+    QTest::newRow("C.UTF-8 paper") << QStringList{u"LC_PAPER=C.UTF-8"_s, u"LANG=de_DE"_s} << letter;
+    QTest::newRow("POSIX") << QStringList{u"LC_ALL=POSIX"_s, u"LC_PAPER=de_DE"_s} << letter;
+    QTest::newRow("none set") << QStringList{} << letter;
+}
+
+void TestPrintSurface::pageSizeFromEnvironment()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QSize, page);
+    QProcessEnvironment env;
+    for (const QString &v : variables)
+        env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+    QCOMPARE(PrintSurface::environmentPageSize(env), page);
 }
 
 void TestPrintSurface::showPageAnyNumber()
