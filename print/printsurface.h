@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -65,6 +66,9 @@ public:
     void setHeader(const QString &text);
     void setFooter(const QString &text);
     void addParagraph(const QString &text);
+    // Paragraphs that stand on one page: when they do not fit below the current point they
+    // begin the next page (a group taller than a page flows on as single paragraphs would).
+    void addParagraphGroup(const QStringList &paragraphs);
     // Text that does not end the paragraph; a form feed (code 12) starts a new page.
     void addText(const QString &text);
     // A picture drawn into width x height twips at the current point (the pending place, or
@@ -137,7 +141,11 @@ private:
     void ensurePage();
     void newPage();
     void flushParagraph();
-    void placeParagraph(const QString &text, int left);
+    // The paragraph laid out where it would stand, from the top of the block; place is a
+    // pending horizontal place.
+    Block paragraphBlock(const QString &text, std::optional<int> place) const;
+    // True when a block this tall does not fit below the current point of a page in use.
+    bool breaksBefore(int height) const;
     void relayoutDecorations();
     // Lays text out between left and right at y, without paging.
     Block layoutBlock(const QString &text, int fontTwips, bool bold, int alignment, int left,

@@ -183,6 +183,8 @@ private Q_SLOTS:
     void pageSizeFromLocale();
     void pageSizeFromEnvironment_data();
     void pageSizeFromEnvironment();
+    void paragraphGroupStandsOnOnePage_data();
+    void paragraphGroupStandsOnOnePage();
     void showPageAnyNumber();
     void paintedPageHasInk();
 
@@ -418,6 +420,49 @@ void TestPrintSurface::pageSizeFromEnvironment()
     for (const QString &v : variables)
         env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
     QCOMPARE(PrintSurface::environmentPageSize(env), page);
+}
+
+void TestPrintSurface::paragraphGroupStandsOnOnePage_data()
+{
+    QTest::addColumn<int>("before"); // lines left free on the first page before the group
+    QTest::addColumn<int>("group");  // lines in the group, as a share of a page: -1 a page more
+    QTest::addColumn<int>("firstPageLines"); // group lines on the first page
+    QTest::newRow("fits") << 5 << 3 << 3;
+    QTest::newRow("just fits") << 3 << 3 << 3;
+    QTest::newRow("one short: the next page") << 2 << 3 << 0;
+    QTest::newRow("taller than a page flows on") << 2 << -1 << 2;
+}
+
+void TestPrintSurface::paragraphGroupStandsOnOnePage()
+{
+    QFETCH(int, before);
+    QFETCH(int, group);
+    QFETCH(int, firstPageLines);
+    PrintSurface s(PrintSurface::LetterTwips);
+    s.setPreview(true);
+    s.beginDocument();
+    s.addParagraph(u"probe"_s);
+    const int lineHeight = s.document().page(0).items.first().rect.height();
+    const int perPage =
+        (PrintSurface::LetterTwips.height() - 2 * PrintSurface::Margin) / lineHeight;
+    for (int i = 1; i < perPage - before; ++i)
+        s.addParagraph(u"filler"_s);
+    QCOMPARE(s.document().pageCount(), 1);
+    const int lines = group < 0 ? perPage + 1 : group;
+    QStringList paragraphs;
+    for (int i = 0; i < lines; ++i)
+        paragraphs << u"group %1"_s.arg(i);
+    s.addParagraphGroup(paragraphs);
+    s.endDocument();
+    int onFirst = 0, total = 0;
+    for (int p = 0; p < s.document().pageCount(); ++p)
+        for (const PrintItem &item : s.document().page(p).items)
+            if (item.text.startsWith(u"group")) {
+                ++total;
+                onFirst += p == 0;
+            }
+    QCOMPARE(total, lines);
+    QCOMPARE(onFirst, firstPageLines);
 }
 
 void TestPrintSurface::showPageAnyNumber()
