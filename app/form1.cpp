@@ -287,6 +287,7 @@ void Form1::buildControls()
     txtSpell = new QLineEdit;
     named(txtSpell, "txtSpell", QStringLiteral("Your answer"));
     txtSpell->setAlignment(Qt::AlignCenter);
+    txtSpell->setMaxLength(MaxAnswerLength);
     // Black with cyan bold 12-point text, framed so a child finds it.
     txtSpell->setStyleSheet(QStringLiteral(
         "QLineEdit { background: #000000; color: #00FFFF; font-weight: bold;"

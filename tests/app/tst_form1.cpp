@@ -13,14 +13,17 @@
 #include "frmspeaks.h"
 #include "frmtest.h"
 #include "helpviewer.h"
+#include "maincommands.h"
 #include "qtdialogs.h"
 #include "random.h"
 #include "sound.h"
 #include "startup.h"
+#include "testrun.h"
 #include "tutortrace.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -77,6 +80,10 @@ private Q_SLOTS:
     void ksTypedIsWelcomedAgain();
     void rename_data();
     void rename();
+    void namesAreCappedWhereTyped_data();
+    void namesAreCappedWhereTyped();
+    void answerBoxTakesTwentyCharacters_data();
+    void answerBoxTakesTwentyCharacters();
     void activation_data();
     void activation();
     void editCloud_data();
@@ -276,6 +283,81 @@ void TestForm1::rename()
     f.form->close();              // leaves by Exit, which stores the profile again
     QApplication::restoreOverrideCursor();
     QCOMPARE(f.name(), name);
+}
+
+void TestForm1::namesAreCappedWhereTyped_data()
+{
+    QTest::addColumn<bool>("firstRun");
+    QTest::addColumn<QString>("typed");
+    const QString forty = u"Alexandra Marguerite Wilhelmina Ottoline"_s;
+    QTest::newRow("first run, 10,000 characters") << true << QString(10000, u'n');
+    QTest::newRow("first run, 41 characters") << true << forty + u'x';
+    QTest::newRow("first run, 40 characters") << true << forty;
+    QTest::newRow("rename, 10,000 characters") << false << QString(10000, u'n');
+    QTest::newRow("rename, 41 characters") << false << forty + u'x';
+    QTest::newRow("rename, 40 characters") << false << forty;
+}
+
+// The box takes 40 characters; a longer answer (as a box of another kind could give) is cut
+// there, in the stored profile, the speech and every printed page.
+void TestForm1::namesAreCappedWhereTyped()
+{
+    QFETCH(bool, firstRun);
+    QFETCH(QString, typed);
+    QCOMPARE(MainCommands::MaxNameLength, 40);
+    Fixture f(9, firstRun ? QString() : u"UPDATE Table1 SET Name = 'Sam'"_s);
+    if (firstRun)
+        f.dialogs.inputs = {typed};
+    f.open();
+    if (!firstRun) {
+        f.dialogs.inputs = {typed};
+        f.form->mnuFriend->trigger();
+    }
+    QCOMPARE(f.dialogs.asked.last().kind, u"input"_s);
+    QCOMPARE(f.dialogs.asked.last().maxLength, 40);
+    const QString name = typed.left(40);
+    QCOMPARE(f.form->state().txtName.text(), name);
+    QCOMPARE(f.name(), name);
+    const QStringList r = f.requests();
+    const QString thanks = firstRun ? u"speak Thank so much "_s + name + u" . "_s
+                                    : u"speak Thank You "_s + name + u". "_s;
+    QVERIFY(
+        std::any_of(r.begin(), r.end(), [&](const QString &s) { return s.startsWith(thanks); }));
+}
+
+void TestForm1::answerBoxTakesTwentyCharacters_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("typed") << u"typed"_s;
+    QTest::newRow("pasted") << u"pasted"_s;
+    QTest::newRow("digit pad") << u"pad"_s;
+}
+
+void TestForm1::answerBoxTakesTwentyCharacters()
+{
+    QFETCH(QString, how);
+    Fixture f;
+    f.open();
+    auto *box = f.form->findChild<QLineEdit *>(u"txtSpell"_s);
+    QVERIFY(box);
+    QCOMPARE(box->maxLength(), 20);
+    const QString digits = u"1234567890123456789012345"_s;
+    if (how == u"typed") {
+        QTest::keyClicks(box, digits);
+    } else if (how == u"pasted") {
+        QGuiApplication::clipboard()->setText(digits);
+        box->paste();
+        if (box->text().isEmpty())
+            QSKIP("no clipboard on this platform");
+    } else {
+        for (int i = 0; i < digits.size(); ++i)
+            f.form->testRun().digitPad().click(digits.at(i).digitValue());
+    }
+    QCOMPARE(box->text(), digits.left(20));
+    QCOMPARE(f.form->state().get(TutorState::txtSpell), digits.left(20));
+    // An answer set from elsewhere is cut the same way.
+    QCOMPARE(f.form->testRun().answerEdited(digits), digits.left(20));
+    QCOMPARE(f.form->state().get(TutorState::txtSpell), digits.left(20));
 }
 
 void TestForm1::activation_data()
