@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace nivra {
@@ -287,6 +288,11 @@ void PrintSurface::flushParagraph()
     ensurePage();
     Block block = paragraphBlock(std::exchange(m_pending, QString()), m_nextX);
     m_nextX.reset();
+    placeBlock(std::move(block));
+}
+
+void PrintSurface::placeBlock(Block block)
+{
     for (PrintItem &line : block.items) {
         const int h = line.rect.height();
         if (breaksBefore(h))
@@ -304,17 +310,25 @@ void PrintSurface::addParagraphGroup(const QStringList &paragraphs)
     ensurePage();
     if (!m_pending.isEmpty())
         flushParagraph();
+    // A form feed in the group breaks the page where it stands.
+    if (std::any_of(paragraphs.begin(), paragraphs.end(),
+                    [](const QString &text) { return text.contains(QChar(0x0c)); })) {
+        for (const QString &text : paragraphs)
+            addParagraph(text);
+        return;
+    }
+    QList<Block> blocks;
     int height = 0;
-    std::optional<int> place = m_nextX;
     for (const QString &text : paragraphs) {
-        height += paragraphBlock(text, place).height;
-        place.reset();
+        blocks.append(paragraphBlock(text, m_nextX));
+        m_nextX.reset();
+        height += blocks.last().height;
     }
     // A group taller than a whole page flows on from where it stands.
     if (breaksBefore(height) && height <= bodyBottom() - bodyTop())
         newPage();
-    for (const QString &text : paragraphs)
-        addParagraph(text);
+    for (Block &block : blocks)
+        placeBlock(std::move(block));
 }
 
 PrintSurface::Block PrintSurface::layoutBlock(const QString &rawText, int fontTwips, bool bold,

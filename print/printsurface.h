@@ -144,6 +144,8 @@ private:
     // The paragraph laid out where it would stand, from the top of the block; place is a
     // pending horizontal place.
     Block paragraphBlock(const QString &text, std::optional<int> place) const;
+    // Puts the block's lines below the current point, breaking pages between lines.
+    void placeBlock(Block block);
     // True when a block this tall does not fit below the current point of a page in use.
     bool breaksBefore(int height) const;
     void relayoutDecorations();
