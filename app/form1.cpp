@@ -105,6 +105,11 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     m_data2 = new DataSource(services.db, this);
     m_state = new TutorState(*m_data1, *m_data2, this);
     m_agent1 = new AgentConnection(services.characters, this);
+    // A character file that cannot be loaded, in this window or any other, is told in a box.
+    services.characters.setFaultReporter([this](const QString &message) {
+        m_services.dialogs.messageBox(this, message, QStringLiteral("Nivra Math"),
+                                      Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    });
     m_commands = new MainCommands(*m_state, services.dialogs, services.sound, services.clock,
                                   services.random,
                                   QDir(services.appDir).filePath(QStringLiteral("pop.wav")), this);
@@ -172,6 +177,7 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
 
 Form1::~Form1()
 {
+    m_services.characters.setFaultReporter({});
     m_help.CloseHelp();
 }
 
@@ -287,6 +293,7 @@ void Form1::buildControls()
     txtSpell = new QLineEdit;
     named(txtSpell, "txtSpell", QStringLiteral("Your answer"));
     txtSpell->setAlignment(Qt::AlignCenter);
+    txtSpell->setMaxLength(MaxAnswerLength);
     // Black with cyan bold 12-point text, framed so a child finds it.
     txtSpell->setStyleSheet(QStringLiteral(
         "QLineEdit { background: #000000; color: #00FFFF; font-weight: bold;"

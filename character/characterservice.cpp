@@ -5,9 +5,11 @@
 #include "characterservice_p.h"
 #include "characterwindow.h"
 #include "clock.h"
+#include "figure.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,7 +165,7 @@ AgentConnection::~AgentConnection()
         m_service.d->connections.removeOne(this);
 }
 
-bool AgentConnection::load(const QString &name, const QString &file)
+bool AgentConnection::load(const QString &name, const QString &file, Missing missing)
 {
     const QString key = name.toLower();
     if (!d->registered)
@@ -175,17 +177,22 @@ bool AgentConnection::load(const QString &name, const QString &file)
     if (!character) {
         QString error;
         auto figure = Figure::load(file, &error);
-        if (!figure) {
+        if (figure) {
+            character = m_service.createCharacter(name, std::move(figure));
+        } else {
             std::fprintf(stderr, "Nivra Math: cannot load character \"%s\" from %s: %s\n",
                          qPrintable(name), qPrintable(QDir::toNativeSeparators(file)),
                          qPrintable(error));
-            return false;
+            const bool seek =
+                missing == Missing::StandIn && CharacterService::knownCharacters().contains(key);
+            // Not kept under the name in the service: the next load tries the file again.
+            if (seek)
+                character = m_service.standInFor(key);
+            m_service.reportLoadFault(name, file, error, character ? character->name() : QString(),
+                                      seek);
+            if (!character)
+                return false;
         }
-        character = std::make_shared<Character>(m_service, name, std::move(figure));
-        if (m_service.d->options.showWindows &&
-            qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            character->setView(makeCharacterWindow(m_service, *character));
-        m_service.d->characters.insert(key, character);
     }
     d->characters.insert(key, character);
     return true;
@@ -248,6 +255,74 @@ CharacterService::~CharacterService()
 QString CharacterService::characterFile(const QString &name) const
 {
     return QDir(d->options.characterDir).filePath(name.toLower() + QStringLiteral(".nvc"));
+}
+
+const QStringList &CharacterService::knownCharacters()
+{
+    static const QStringList names{QStringLiteral("genie"), QStringLiteral("merlin"),
+                                   QStringLiteral("peedy"), QStringLiteral("robby")};
+    return names;
+}
+
+void CharacterService::setFaultReporter(std::function<void(const QString &)> reporter)
+{
+    d->faultReporter = std::move(reporter);
+}
+
+std::shared_ptr<Character> CharacterService::createCharacter(const QString &name,
+                                                             std::shared_ptr<const Figure> figure)
+{
+    auto character = std::make_shared<Character>(*this, name, std::move(figure));
+    if (d->options.showWindows && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        character->setView(makeCharacterWindow(*this, *character));
+    d->characters.insert(name.toLower(), character);
+    return character;
+}
+
+std::shared_ptr<Character> CharacterService::standInFor(const QString &key)
+{
+    for (const QString &other : knownCharacters()) {
+        if (other == key)
+            continue;
+        if (auto loaded = d->characters.value(other).lock())
+            return loaded;
+        if (auto figure = Figure::load(characterFile(other), nullptr))
+            return createCharacter(other, std::move(figure));
+    }
+    return nullptr;
+}
+
+void CharacterService::reportLoadFault(const QString &name, const QString &file,
+                                       const QString &reason, const QString &standIn, bool sought)
+{
+    const QString key = name.toLower();
+    // Nothing loads at all: said once, and then no more about single files.
+    if (d->noneLoadsTold || !CharacterService::knownCharacters().contains(key) ||
+        (!standIn.isEmpty() && d->faultsTold.contains(key)))
+        return;
+    const auto shown = [](const QString &n) -> QString {
+        return n.left(1).toUpper() + n.mid(1).toLower();
+    };
+    QString message;
+    if (sought && standIn.isEmpty()) {
+        d->noneLoadsTold = true;
+        message = QStringLiteral("No character could be loaded: the character files in \"%1\" "
+                                 "are missing or damaged (%2: %3).\n\nNivra Math works on "
+                                 "without a character.")
+                      .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()),
+                           QFileInfo(file).fileName(), reason);
+    } else {
+        if (d->faultsTold.contains(key))
+            return;
+        message = QStringLiteral("The character file for %1, \"%2\", could not be loaded (%3).")
+                      .arg(shown(name), QDir::toNativeSeparators(file), reason);
+        if (!standIn.isEmpty())
+            message +=
+                QStringLiteral("\n\n%1 takes %2's place for now.").arg(shown(standIn), shown(name));
+    }
+    d->faultsTold.insert(key);
+    if (d->faultReporter)
+        d->faultReporter(message);
 }
 
 void CharacterService::setScreenMapping(QPointF offset, qreal scale)

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@ namespace nivra {
 
 class Clock;
 class Character;
+class Figure;
 class CharacterService;
 class AgentConnection;
 
@@ -86,9 +88,16 @@ public:
     explicit AgentConnection(CharacterService &service, QObject *parent = nullptr);
     ~AgentConnection() override;
 
-    // Loads the character file under the name. A missing or malformed file loads nothing and
-    // writes one line on stderr naming the file and the fault; returns false then.
-    bool load(const QString &name, const QString &file);
+    enum class Missing
+    {
+        StandIn,    // another of the four characters that loads stands in under the name
+        LoadNothing // the name stays empty (a line-up of all four shows each only once)
+    };
+    // Loads the character file under the name. A missing or malformed file writes one line on
+    // stderr naming the file and the fault, and is told through the service's fault reporter
+    // (once per character). For one of the four characters, another that loads then stands in
+    // under the name, unless asked for LoadNothing. False when nothing was loaded.
+    bool load(const QString &name, const QString &file, Missing missing = Missing::StandIn);
     // Characters(name): the loaded character, or a null handle.
     CharacterHandle character(const QString &name) const;
     void unload(const QString &name);
@@ -135,6 +144,12 @@ public:
 
     // The file a window passes to Load for a character name: characterDir/<name>.nvc.
     QString characterFile(const QString &name) const;
+    // The four characters, in the order they stand in for one another.
+    static const QStringList &knownCharacters();
+    // Where a character file that cannot be loaded is told, in a line for the learner (the
+    // application shows it in a box). Each character's fault is told once, and once only that
+    // no character loads at all. Without a reporter, stderr has it alone.
+    void setFaultReporter(std::function<void(const QString &message)> reporter);
 
     // Screen = offset + scale * design position: the application sets it to where it shows
     // its design layout.
@@ -179,6 +194,13 @@ private:
     friend class AgentConnection;
     friend class Character;
     void writeTrace(const QString &character, QLatin1String call, const QJsonObject &fields);
+    std::shared_ptr<Character> createCharacter(const QString &name,
+                                               std::shared_ptr<const Figure> figure);
+    // The first of the other known characters that is loaded or loads; null when none does.
+    std::shared_ptr<Character> standInFor(const QString &key);
+    // standIn: the character standing in ("" for none); sought: whether one was looked for.
+    void reportLoadFault(const QString &name, const QString &file, const QString &reason,
+                         const QString &standIn, bool sought);
     void characterDoubleClicked(Character &character);
     // A request arrived: make sure the timer runs.
     void wake();

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <deque>
@@ -39,6 +40,9 @@ struct CharacterService::Private
     QTimer timer;
     bool processing = false;
     std::deque<PendingBookmark> bookmarks;
+    std::function<void(const QString &)> faultReporter;
+    QSet<QString> faultsTold; // by lower-case name
+    bool noneLoadsTold = false;
 
     Private(Clock &c, Options o) : clock(c), options(std::move(o)) {}
     QList<std::shared_ptr<Character>> live() const;

@@ -71,7 +71,9 @@ void CharacterLineUp::load()
 {
     for (int i = 0; i < Count; ++i) {
         const QString name = nameOf(i);
-        m_agents[size_t(i)]->load(name, m_service.characterFile(name));
+        // Each of the four stands in its own place, or the place stays empty.
+        m_agents[size_t(i)]->load(name, m_service.characterFile(name),
+                                  AgentConnection::Missing::LoadNothing);
         m_characters[size_t(i)] = m_agents[size_t(i)]->character(name);
         m_characters[size_t(i)].setBalloonStyle(BalloonStyle);
     }

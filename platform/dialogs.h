@@ -33,8 +33,10 @@ public:
 
     virtual ~Dialogs() = default;
 
+    // maxLength: the most characters the box takes (0 for no limit); typing stops there and
+    // pasted text is cut there.
     virtual QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
-                             const QString &initial = {}) = 0;
+                             const QString &initial = {}, int maxLength = 0) = 0;
     virtual Answer messageBox(QWidget *parent, const QString &text, const QString &title,
                               Buttons buttons = Buttons::Ok, Icon icon = Icon::None) = 0;
     // filter uses the "Label (*.ext)|*.ext|..." pairs of the file dialogs' filter strings.

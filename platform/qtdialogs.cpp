@@ -148,7 +148,7 @@ private:
 } // namespace
 
 QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
-                            const QString &initial)
+                            const QString &initial, int maxLength)
 {
     const OpenBox open(*this);
     OwnedBox<QInputDialog> dialog(parent);
@@ -159,8 +159,11 @@ QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QStrin
     styleBox(*dialog);
     if (auto *label = dialog->findChild<QLabel *>())
         label->setAccessibleName(prompt);
-    if (auto *edit = dialog->findChild<QLineEdit *>())
+    if (auto *edit = dialog->findChild<QLineEdit *>()) {
         edit->setAccessibleName(prompt);
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
+    }
     return dialog.exec(parent) == QDialog::Accepted ? dialog->textValue() : QString();
 }
 

@@ -12,7 +12,7 @@ class QtDialogs final : public Dialogs
 {
 public:
     QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
-                     const QString &initial) override;
+                     const QString &initial = {}, int maxLength = 0) override;
     Answer messageBox(QWidget *parent, const QString &text, const QString &title, Buttons buttons,
                       Icon icon) override;
     QString openFileName(QWidget *parent, const QString &filter) override;

@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace nivra {
 
 namespace {
@@ -126,6 +128,13 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
         "QScrollBar::sub-line:horizontal { subcontrol-position: left; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
     connect(HScroll1, &QScrollBar::valueChanged, &m_surface, &PrintSurface::showPage);
+    // The bar keeps its design range and its value, and reaches the last page of a longer
+    // document (a flashcard document of the whole set runs to 171 pages).
+    const int designMaximum = HScroll1->maximum();
+    connect(&m_surface, &PrintSurface::documentChanged, this, [this, designMaximum] {
+        const int lastPage = m_surface.document().pageCount() - 1;
+        HScroll1->setMaximum(std::max({designMaximum, lastPage, HScroll1->value()}));
+    });
 
     FXImage1 = new FXImage(QStringLiteral(":/print/pics/printer.svg"), this);
     named(FXImage1, QStringLiteral("FXImage1"), QString());

@@ -16,7 +16,7 @@ QSize currentPrinterPageSize()
             return QSize(qRound(points.width() * 20), qRound(points.height() * 20));
         }
     }
-    return PrintSurface::localePageSize(QLocale());
+    return PrintSurface::environmentPageSize();
 }
 
 } // namespace nivra

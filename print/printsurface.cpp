@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace nivra {
@@ -65,6 +66,19 @@ QSize PrintSurface::localePageSize(const QLocale &locale)
         letterTerritories.contains(locale.territory()))
         return LetterTwips;
     return A4Twips;
+}
+
+QLocale PrintSurface::paperLocale(const QProcessEnvironment &environment)
+{
+    for (const char *variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        const QString value = environment.value(QString::fromLatin1(variable));
+        if (value.isEmpty())
+            continue;
+        if (value == u"POSIX" || value.startsWith(u"C.") || value == u"C")
+            return QLocale::c();
+        return QLocale(value);
+    }
+    return QLocale::c();
 }
 
 void PrintSurface::setPageSize(QSize twips)
@@ -143,7 +157,7 @@ void PrintSurface::addPicture(const QImage &picture, int width, int height)
     const int h = qBound(1, height, m_doc.pageSize().height());
     const int left = m_nextX.value_or(Margin + m_indentLeft);
     m_nextX.reset();
-    if (m_y + h > bodyBottom() && (m_pageHasBody || m_y > bodyTop()))
+    if (breaksBefore(h))
         newPage();
     PrintItem item;
     item.rect = QRect(left, m_y, w, h);
@@ -241,32 +255,47 @@ void PrintSurface::relayoutDecorations()
     }
 }
 
-void PrintSurface::flushParagraph()
+PrintSurface::Block PrintSurface::paragraphBlock(const QString &text,
+                                                 std::optional<int> place) const
 {
-    ensurePage();
     const int width = m_doc.pageSize().width();
     int right = width - Margin;
     int left = Margin;
     int alignment = m_alignment;
-    if (m_nextX && m_backBandWidth > 0 && *m_nextX >= width) {
+    if (place && m_backBandWidth > 0 && *place >= width) {
         // Turned over on its long edge, the middle of [2 margins, width - margin] comes to lie
         // at (width - margin) / 2.
         const int middle = (width - Margin) / 2;
         left = qMax(Margin, middle - m_backBandWidth / 2);
         right = qMin(width - Margin, middle + m_backBandWidth / 2);
         alignment = Centre;
-    } else if (m_nextX && *m_nextX < right - Margin) {
+    } else if (place && *place < right - Margin) {
         // A place too close to or past the right margin lets the paragraph span the margins,
         // so the text stays on the page.
-        left = *m_nextX;
+        left = *place;
     }
-    m_nextX.reset();
     left = qMin(left + m_indentLeft, right - 1);
-    const QString text = std::exchange(m_pending, QString());
-    Block block = layoutBlock(text, m_fontTwips, false, alignment, left, right, 0);
+    return layoutBlock(text, m_fontTwips, false, alignment, left, right, 0);
+}
+
+bool PrintSurface::breaksBefore(int height) const
+{
+    return m_y + height > bodyBottom() && (m_pageHasBody || m_y > bodyTop());
+}
+
+void PrintSurface::flushParagraph()
+{
+    ensurePage();
+    Block block = paragraphBlock(std::exchange(m_pending, QString()), m_nextX);
+    m_nextX.reset();
+    placeBlock(std::move(block));
+}
+
+void PrintSurface::placeBlock(Block block)
+{
     for (PrintItem &line : block.items) {
         const int h = line.rect.height();
-        if (m_y + h > bodyBottom() && (m_pageHasBody || m_y > bodyTop()))
+        if (breaksBefore(h))
             newPage();
         line.rect.moveTop(m_y);
         if (!line.text.isEmpty())
@@ -274,6 +303,32 @@ void PrintSurface::flushParagraph()
         m_y += h;
         m_pageHasBody = true;
     }
+}
+
+void PrintSurface::addParagraphGroup(const QStringList &paragraphs)
+{
+    ensurePage();
+    if (!m_pending.isEmpty())
+        flushParagraph();
+    // A form feed in the group breaks the page where it stands.
+    if (std::any_of(paragraphs.begin(), paragraphs.end(),
+                    [](const QString &text) { return text.contains(QChar(0x0c)); })) {
+        for (const QString &text : paragraphs)
+            addParagraph(text);
+        return;
+    }
+    QList<Block> blocks;
+    int height = 0;
+    for (const QString &text : paragraphs) {
+        blocks.append(paragraphBlock(text, m_nextX));
+        m_nextX.reset();
+        height += blocks.last().height;
+    }
+    // A group taller than a whole page flows on from where it stands.
+    if (breaksBefore(height) && height <= bodyBottom() - bodyTop())
+        newPage();
+    for (Block &block : blocks)
+        placeBlock(std::move(block));
 }
 
 PrintSurface::Block PrintSurface::layoutBlock(const QString &rawText, int fontTwips, bool bold,

@@ -5,8 +5,10 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -40,11 +42,21 @@ public:
         Centre = 2
     };
 
-    // pageTwips: the page of the current printer; see localePageSize() when there is none.
-    explicit PrintSurface(QSize pageTwips = localePageSize(QLocale()), QObject *parent = nullptr);
+    // pageTwips: the page of the current printer; see environmentPageSize() when there is none.
+    explicit PrintSurface(
+        QSize pageTwips = environmentPageSize(QProcessEnvironment::systemEnvironment()),
+        QObject *parent = nullptr);
 
     // Letter, or A4 where the locale's paper is A4.
     static QSize localePageSize(const QLocale &locale);
+    // The locale the paper follows, read as the C library reads it: LC_ALL when set, else
+    // LC_PAPER, else LANG; none of them (or "C", "POSIX") is the C locale.
+    static QLocale paperLocale(const QProcessEnvironment &environment);
+    static QSize environmentPageSize(
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        return localePageSize(paperLocale(environment));
+    }
 
     // Composing.
     void setPreview(bool on) { m_preview = on; }
@@ -54,6 +66,9 @@ public:
     void setHeader(const QString &text);
     void setFooter(const QString &text);
     void addParagraph(const QString &text);
+    // Paragraphs that stand on one page: when they do not fit below the current point they
+    // begin the next page (a group taller than a page flows on as single paragraphs would).
+    void addParagraphGroup(const QStringList &paragraphs);
     // Text that does not end the paragraph; a form feed (code 12) starts a new page.
     void addText(const QString &text);
     // A picture drawn into width x height twips at the current point (the pending place, or
@@ -126,7 +141,13 @@ private:
     void ensurePage();
     void newPage();
     void flushParagraph();
-    void placeParagraph(const QString &text, int left);
+    // The paragraph laid out where it would stand, from the top of the block; place is a
+    // pending horizontal place.
+    Block paragraphBlock(const QString &text, std::optional<int> place) const;
+    // Puts the block's lines below the current point, breaking pages between lines.
+    void placeBlock(Block block);
+    // True when a block this tall does not fit below the current point of a page in use.
+    bool breaksBefore(int height) const;
     void relayoutDecorations();
     // Lays text out between left and right at y, without paging.
     Block layoutBlock(const QString &text, int fontTwips, bool bold, int alignment, int left,

@@ -103,13 +103,14 @@ bool composeTestDocument(TestDocument document, PrintSurface &surface, TutorStat
         case TestDocument::Results: {
             const QString problem =
                 printedProblem(state.txtType2.text(), state.Num1.text(), state.Num2.text());
-            if (!problem.isEmpty()) {
-                surface.addParagraph(prefix + problem + u" = " + state.txtWord.text());
-                surface.addParagraph(blank);
-            }
+            // A problem, its answer and its status line stand on one page.
+            QStringList entry;
+            if (!problem.isEmpty())
+                entry << prefix + problem + u" = " + state.txtWord.text() << blank;
             const QString status = statusWord(state.txtElephant.text());
             if (!status.isEmpty())
-                surface.addParagraph(status);
+                entry << status;
+            surface.addParagraphGroup(entry);
             surface.addParagraph(blank);
             break;
         }
@@ -120,18 +121,18 @@ bool composeTestDocument(TestDocument document, PrintSurface &surface, TutorStat
                 surface.addParagraph(blank);
                 break;
             }
-            surface.addParagraph(prefix + problem + u" =  _______");
+            surface.addParagraphGroup({prefix + problem + u" =  _______"});
             surface.addParagraph(blank);
             surface.addParagraph(blank);
             break;
         }
         case TestDocument::TestSheet:
-            surface.addParagraph(prefix + blanks());
+            surface.addParagraphGroup({prefix + blanks()});
             surface.addParagraph(blank);
             surface.addParagraph(blank);
             break;
         case TestDocument::AnswerKey:
-            surface.addParagraph(prefix + state.txtWord.text());
+            surface.addParagraphGroup({prefix + state.txtWord.text()});
             surface.addParagraph(blank);
             break;
         }

@@ -108,8 +108,7 @@ void MainCommands::firstRunWelcome()
     m_character.moveTo(250, 200);
     m_character.play(QStringLiteral("GestureRight"));
 
-    QString name =
-        m_dialogs.inputBox(m_dialogParent, text("Please Enter Your Name"), text(" Nivra Requests"));
+    QString name = askName(text("Please Enter Your Name"), text(" Nivra Requests"));
     m_character.play(QStringLiteral("Write"));
     if (name.isEmpty())
         name = firstRunName();
@@ -210,6 +209,13 @@ void MainCommands::openEditorAside(const char *fromHome, const char *fromStart, 
     }
 }
 
+QString MainCommands::askName(const QString &prompt, const QString &title)
+{
+    // A name goes into every greeting and heads every printed page: the box takes no more
+    // than fits, and an answer from elsewhere is cut to the same length.
+    return m_dialogs.inputBox(m_dialogParent, prompt, title, {}, MaxNameLength).left(MaxNameLength);
+}
+
 void MainCommands::renameLearner(bool withPop)
 {
     m_character.stopAll();
@@ -220,8 +226,7 @@ void MainCommands::renameLearner(bool withPop)
     m_character.speak(text("Welcome New Friend To Nivra Math.  Type in your name in the box that I "
                            "have provided for you."));
     m_character.play(QStringLiteral("GestureRight"));
-    const QString name = m_dialogs.inputBox(m_dialogParent, text("Enter Your Name Here"),
-                                            text("Nivra's New Friend "));
+    const QString name = askName(text("Enter Your Name Here"), text("Nivra's New Friend "));
     if (name.isEmpty() || name == QLatin1String("0"))
         return;
     // Stored at once, as the first run's name is: a program killed before Exit keeps it.

@@ -36,6 +36,8 @@ public:
     // Where the character floats when it is not in anyone's way.
     static constexpr QPoint kHome{10, 200};
     static const QString &firstRunName();
+    // The most characters a learner's name takes where it is typed.
+    static constexpr int MaxNameLength = 40;
 
     // Greets a returning learner by the hour, or welcomes a new one ("ks").
     void greet();
@@ -81,6 +83,8 @@ Q_SIGNALS:
 
 private:
     void pop();
+    // The name input box, at most MaxNameLength characters; "" when cancelled.
+    QString askName(const QString &prompt, const QString &title);
     // Opens the editor; a character at home or not yet moved apologises and steps aside.
     void openEditorAside(const char *fromHome, const char *fromStart, QPoint aside);
     bool walkSetting(const QString &value);

@@ -46,7 +46,9 @@ void DigitPad::click(int digit)
 {
     if (!valid(digit))
         return;
-    m_state.set(F::txtSpell, m_state.get(F::txtSpell) + QString::number(digit));
+    const QString typed = m_state.get(F::txtSpell);
+    if (typed.size() < MaxAnswerLength)
+        m_state.set(F::txtSpell, typed + QString::number(digit));
     m_state.setFxlabWordVisible(false);
 }
 
@@ -543,7 +545,8 @@ QString TestRun::answerEdited(const QString &text)
 {
     bool ok = false;
     const bool cap = m_state.chkCap.text().toInt(&ok) == 1 && ok;
-    const QString shown = cap ? properCase(text) : text;
+    const QString kept = text.left(MaxAnswerLength);
+    const QString shown = cap ? properCase(kept) : kept;
     m_state.set(F::txtSpell, shown);
     return shown;
 }

@@ -16,6 +16,9 @@ class Random;
 class Sound;
 class TutorState;
 
+// The most characters the answer box txtSpell takes, typed, pasted or from the digit pad.
+inline constexpr int MaxAnswerLength = 20;
+
 // The on-screen digit pad leta … letj: what each digit label looks like and what its press
 // says. Form1 paints the labels from key() and forwards the pointer events here.
 class DigitPad : public QObject
@@ -99,7 +102,8 @@ public:
     // types; Enter checks.
     void keyPressed(int key, const QString &text = {});
     // The text of txtSpell changed; returns it as it must now read (proper case when the
-    // problem's Cap is 1). Form1 puts a changed text back with the caret at its end.
+    // problem's Cap is 1, cut to MaxAnswerLength). Form1 puts a changed text back with the caret
+    // at its end.
     QString answerEdited(const QString &text);
 
     // What the feedback label shows: Form1 paints a small celebration for Right and a clear,

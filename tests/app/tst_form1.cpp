@@ -13,14 +13,18 @@
 #include "frmspeaks.h"
 #include "frmtest.h"
 #include "helpviewer.h"
+#include "maincommands.h"
 #include "qtdialogs.h"
 #include "random.h"
 #include "sound.h"
 #include "startup.h"
+#include "testrun.h"
 #include "tutortrace.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -77,6 +81,10 @@ private Q_SLOTS:
     void ksTypedIsWelcomedAgain();
     void rename_data();
     void rename();
+    void namesAreCappedWhereTyped_data();
+    void namesAreCappedWhereTyped();
+    void answerBoxTakesTwentyCharacters_data();
+    void answerBoxTakesTwentyCharacters();
     void activation_data();
     void activation();
     void editCloud_data();
@@ -96,6 +104,8 @@ private Q_SLOTS:
     void returnApologyOnce_data();
     void returnApologyOnce();
     void unknownCharacterLoadsNothing();
+    void faultyCharacterFile_data();
+    void faultyCharacterFile();
     void startUpFailure();
     void menus();
     void cloudPictures();
@@ -276,6 +286,81 @@ void TestForm1::rename()
     f.form->close();              // leaves by Exit, which stores the profile again
     QApplication::restoreOverrideCursor();
     QCOMPARE(f.name(), name);
+}
+
+void TestForm1::namesAreCappedWhereTyped_data()
+{
+    QTest::addColumn<bool>("firstRun");
+    QTest::addColumn<QString>("typed");
+    const QString forty = u"Alexandra Marguerite Wilhelmina Ottoline"_s;
+    QTest::newRow("first run, 10,000 characters") << true << QString(10000, u'n');
+    QTest::newRow("first run, 41 characters") << true << forty + u'x';
+    QTest::newRow("first run, 40 characters") << true << forty;
+    QTest::newRow("rename, 10,000 characters") << false << QString(10000, u'n');
+    QTest::newRow("rename, 41 characters") << false << forty + u'x';
+    QTest::newRow("rename, 40 characters") << false << forty;
+}
+
+// The box takes 40 characters; a longer answer (as a box of another kind could give) is cut
+// there, in the stored profile, the speech and every printed page.
+void TestForm1::namesAreCappedWhereTyped()
+{
+    QFETCH(bool, firstRun);
+    QFETCH(QString, typed);
+    QCOMPARE(MainCommands::MaxNameLength, 40);
+    Fixture f(9, firstRun ? QString() : u"UPDATE Table1 SET Name = 'Sam'"_s);
+    if (firstRun)
+        f.dialogs.inputs = {typed};
+    f.open();
+    if (!firstRun) {
+        f.dialogs.inputs = {typed};
+        f.form->mnuFriend->trigger();
+    }
+    QCOMPARE(f.dialogs.asked.last().kind, u"input"_s);
+    QCOMPARE(f.dialogs.asked.last().maxLength, 40);
+    const QString name = typed.left(40);
+    QCOMPARE(f.form->state().txtName.text(), name);
+    QCOMPARE(f.name(), name);
+    const QStringList r = f.requests();
+    const QString thanks = firstRun ? u"speak Thank so much "_s + name + u" . "_s
+                                    : u"speak Thank You "_s + name + u". "_s;
+    QVERIFY(
+        std::any_of(r.begin(), r.end(), [&](const QString &s) { return s.startsWith(thanks); }));
+}
+
+void TestForm1::answerBoxTakesTwentyCharacters_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("typed") << u"typed"_s;
+    QTest::newRow("pasted") << u"pasted"_s;
+    QTest::newRow("digit pad") << u"pad"_s;
+}
+
+void TestForm1::answerBoxTakesTwentyCharacters()
+{
+    QFETCH(QString, how);
+    Fixture f;
+    f.open();
+    auto *box = f.form->findChild<QLineEdit *>(u"txtSpell"_s);
+    QVERIFY(box);
+    QCOMPARE(box->maxLength(), 20);
+    const QString digits = u"1234567890123456789012345"_s;
+    if (how == u"typed") {
+        QTest::keyClicks(box, digits);
+    } else if (how == u"pasted") {
+        QGuiApplication::clipboard()->setText(digits);
+        box->paste();
+        if (box->text().isEmpty())
+            QSKIP("no clipboard on this platform");
+    } else {
+        for (int i = 0; i < digits.size(); ++i)
+            f.form->testRun().digitPad().click(digits.at(i).digitValue());
+    }
+    QCOMPARE(box->text(), digits.left(20));
+    QCOMPARE(f.form->state().get(TutorState::txtSpell), digits.left(20));
+    // An answer set from elsewhere is cut the same way.
+    QCOMPARE(f.form->testRun().answerEdited(digits), digits.left(20));
+    QCOMPARE(f.form->state().get(TutorState::txtSpell), digits.left(20));
 }
 
 void TestForm1::activation_data()
@@ -718,6 +803,99 @@ void TestForm1::unknownCharacterLoadsNothing()
     QVERIFY(f.requests().isEmpty());
     f.form->mnuHide->trigger(); // requests on no character do nothing and fail nothing
     QVERIFY(f.form->mnuShowNivra->isVisible());
+}
+
+void TestForm1::faultyCharacterFile_data()
+{
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QStringList>("damaged");
+    QTest::addColumn<QString>("standIn"); // "" for none
+    QTest::addColumn<QString>("told");
+    QTest::newRow("learner's file missing")
+        << QStringList{u"peedy"_s} << QStringList{} << u"genie"_s
+        << u"Genie takes Peedy's place for now."_s;
+    QTest::newRow("learner's file damaged")
+        << QStringList{} << QStringList{u"peedy"_s} << u"genie"_s
+        << u"Genie takes Peedy's place for now."_s;
+    QTest::newRow("genie's too") << QStringList{u"genie"_s} << QStringList{u"peedy"_s}
+                                 << u"merlin"_s << u"Merlin takes Peedy's place for now."_s;
+    QTest::newRow("none loads") << QStringList{u"genie"_s, u"robby"_s}
+                                << QStringList{u"merlin"_s, u"peedy"_s} << QString()
+                                << u"Nivra Math works on without a character."_s;
+}
+
+namespace {
+
+int messages(const test::ScriptedDialogs &d)
+{
+    return int(std::count_if(d.asked.begin(), d.asked.end(), [](const auto &a) {
+        return a.kind == u"message" && a.title == u"Nivra Math";
+    }));
+}
+
+} // namespace
+
+// The learner's character file is missing or damaged in the application folder: a box says
+// so, once, another character greets the learner, and the learner's choice is kept.
+void TestForm1::faultyCharacterFile()
+{
+    QFETCH(QStringList, missing);
+    QFETCH(QStringList, damaged);
+    QFETCH(QString, standIn);
+    QFETCH(QString, told);
+    test::TempAppDir app;
+    QVERIFY(app.isValid());
+    QDir chars(app.path());
+    QVERIFY(chars.mkdir(u"characters"_s) && chars.cd(u"characters"_s));
+    const QDir shipped(QDir(test::shippedAppDir()).filePath(u"characters"_s));
+    for (const QString &n : CharacterService::knownCharacters()) {
+        const QString file = n + u".nvc"_s;
+        if (missing.contains(n))
+            continue;
+        if (damaged.contains(n)) {
+            QFile f(chars.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(test::fileBytes(shipped.filePath(file)).left(4000));
+        } else {
+            QVERIFY(QFile::copy(shipped.filePath(file), chars.filePath(file)));
+        }
+    }
+    Random random{5};
+    ManualClock clock;
+    clock.setTimeOfDay(QTime(9, 30));
+    QString error;
+    auto db = Database::open(app.dbPath(), random, &error);
+    QVERIFY2(db, qPrintable(error));
+    db->exec(u"UPDATE Table1 SET Name = 'Sam', Agent = 'peedy'"_s);
+    test::ScriptedDialogs dialogs;
+    SilentSound sound;
+    CharacterService service(clock, {chars.path(), true, QString(), false});
+    QStringList spoken;
+    connect(&service, &CharacterService::traced, &service, [&](const QJsonObject &r) {
+        if (r.value(u"call"_s).toString() == u"Speak")
+            spoken << r.value(u"text"_s).toString();
+    });
+    auto form = std::make_unique<Form1>(
+        Form1Services{app.path(), *db, random, clock, dialogs, sound, service});
+    form->load();
+
+    QCOMPARE(messages(dialogs), 1);
+    QVERIFY2(dialogs.asked.first().text.contains(told), qPrintable(dialogs.asked.first().text));
+    QCOMPARE(form->character().isNull(), standIn.isEmpty());
+    if (!standIn.isEmpty()) {
+        QCOMPARE(form->character().name(), standIn);
+        QVERIFY(spoken.contains(u"Good morning Sam How are you this fine morning? "_s));
+    }
+    QCOMPARE(form->state().txtAgent.text(), u"peedy"_s);
+    // The tutor works on: a test starts, and the next window to load the character says
+    // nothing more.
+    form->testRun().startTest();
+    QVERIFY(!form->state().get(F::pod1).isEmpty());
+    AgentConnection another(service);
+    QCOMPARE(another.load(u"peedy"_s, service.characterFile(u"peedy"_s)), !standIn.isEmpty());
+    QCOMPARE(messages(dialogs), 1);
+    form.reset();
+    QCOMPARE(test::storedValue(app.dbPath(), u"SELECT Agent FROM Table1"_s), u"peedy"_s);
 }
 
 void TestForm1::startUpFailure()

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 using namespace nivra;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -465,6 +466,91 @@ private Q_SLOTS:
         second.unload(QStringLiteral("tiny"));
         AgentConnection third(*m_service);
         QCOMPARE(loadTiny(third).position(), QPoint(0, 0)); // a new character once nobody held it
+    }
+
+    void faultyFileIsToldAndAnotherStandsIn_data()
+    {
+        QTest::addColumn<QStringList>("good");    // files that load
+        QTest::addColumn<QStringList>("damaged"); // files that are there but do not load
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("standIn");
+        QTest::addColumn<QString>("loaded"); // the character under the name, "" for none
+        QTest::addColumn<QStringList>("told");
+        const QStringList all = CharacterService::knownCharacters();
+        QTest::newRow("missing: the first that loads")
+            << QStringList{u"genie"_s, u"merlin"_s, u"robby"_s} << QStringList{} << u"peedy"_s
+            << true << u"genie"_s
+            << QStringList{u"Peedy"_s, u"peedy.nvc"_s, u"no such file"_s,
+                           u"Genie takes Peedy's place for now."_s};
+        QTest::newRow("damaged, genie missing")
+            << QStringList{u"merlin"_s, u"robby"_s} << QStringList{u"peedy"_s} << u"peedy"_s << true
+            << u"merlin"_s
+            << QStringList{u"Peedy"_s, u"peedy.nvc"_s, u"damaged"_s,
+                           u"Merlin takes Peedy's place for now."_s};
+        QTest::newRow("genie's own file damaged")
+            << QStringList{u"robby"_s} << QStringList{u"genie"_s} << u"genie"_s << true
+            << u"robby"_s << QStringList{u"Genie"_s, u"Robby takes Genie's place"_s};
+        QTest::newRow("none loads")
+            << QStringList{} << QStringList{u"genie"_s, u"robby"_s} << u"merlin"_s << true
+            << QString()
+            << QStringList{u"No character could be loaded"_s, u"works on without a character"_s};
+        QTest::newRow("a line-up keeps the place empty")
+            << QStringList{u"genie"_s} << QStringList{u"peedy"_s} << u"peedy"_s << false
+            << QString() << QStringList{u"Peedy"_s, u"peedy.nvc"_s, u"damaged"_s};
+    }
+
+    // A faulty file is told once through the reporter; another loading of the name gets the
+    // same character and tells nothing more.
+    void faultyFileIsToldAndAnotherStandsIn()
+    {
+        QFETCH(QStringList, good);
+        QFETCH(QStringList, damaged);
+        QFETCH(QString, name);
+        QFETCH(bool, standIn);
+        QFETCH(QString, loaded);
+        QFETCH(QStringList, told);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile tiny(tinyFile());
+        QVERIFY(tiny.open(QIODevice::ReadOnly));
+        const QByteArray packed = tiny.readAll();
+        for (const QString &n : good)
+            QVERIFY(QFile::copy(tinyFile(), dir.filePath(n + u".nvc"_s)));
+        for (const QString &n : damaged) {
+            QFile f(dir.filePath(n + u".nvc"_s));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(packed.left(packed.size() / 2));
+        }
+        CharacterService::Options options;
+        options.characterDir = dir.path();
+        options.silent = true;
+        options.showWindows = false;
+        CharacterService service(m_clock, options);
+        QStringList messages;
+        service.setFaultReporter([&](const QString &m) { messages << m; });
+        const auto mode =
+            standIn ? AgentConnection::Missing::StandIn : AgentConnection::Missing::LoadNothing;
+        StderrCapture err;
+        AgentConnection first(service), second(service);
+        QCOMPARE(first.load(name, service.characterFile(name), mode), !loaded.isEmpty());
+        QCOMPARE(second.load(name, service.characterFile(name), mode), !loaded.isEmpty());
+        CharacterHandle c = first.character(name);
+        QCOMPARE(c.isNull(), loaded.isEmpty());
+        if (!loaded.isEmpty()) {
+            QCOMPARE(c.name(), loaded);
+            c.speak(u"Hello"_s);
+            QVERIFY(second.character(name).isBusy()); // one character, one queue
+        }
+        // Every other name that fails afterwards says nothing once none loads at all.
+        if (loaded.isEmpty() && standIn) {
+            AgentConnection third(service);
+            QVERIFY(!third.load(u"peedy"_s, service.characterFile(u"peedy"_s)));
+        }
+        QVERIFY(err.text().contains(u"Nivra Math: cannot load character"_s));
+        QCOMPARE(messages.size(), 1);
+        for (const QString &part : told)
+            QVERIFY2(messages.first().contains(part), qPrintable(messages.first()));
+        QCOMPARE(messages.first().contains(u"takes"_s), !loaded.isEmpty());
     }
 
     void badNamesAndFilesLoadNothing_data()

@@ -1,7 +1,7 @@
 // The platform stand-ins: sound never waits without a device, the dialogs and their filters,
 // the help viewer, the generator.
-#include "clock.h"
 #include "boxguard.h"
+#include "clock.h"
 #include "helpviewer.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
@@ -38,6 +38,8 @@ private Q_SLOTS:
     void boxes_data();
     void boxes();
     void boxWhoseWindowGoes();
+    void inputBoxTakesItsLength_data();
+    void inputBoxTakesItsLength();
     void windowStaysWhileItsBoxIsOpen();
     void longPromptFitsTheScreen();
     void helpNavigation_data();
@@ -165,6 +167,31 @@ public:
 private:
     std::function<void(QWidget *box)> m_act;
 };
+
+void TestPlatform::inputBoxTakesItsLength_data()
+{
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("no limit") << 0 << 45;
+    QTest::newRow("name box") << 40 << 40;
+}
+
+// The person types 45 characters; the box keeps what it takes.
+void TestPlatform::inputBoxTakesItsLength()
+{
+    QFETCH(int, maxLength);
+    QFETCH(int, kept);
+    QtDialogs dialogs;
+    const QString typed(45, u'm');
+    const Person person([&](QWidget *box) {
+        QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClicks(focus, typed);
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    QCOMPARE(dialogs.inputBox(nullptr, u"Enter Your Name Here"_s, u"Nivra's New Friend "_s, {},
+                              maxLength),
+             typed.left(kept));
+}
 
 // A box counts as open while it waits; should the window that asked go meanwhile, the box goes
 // with it, once, and answers Cancel.

@@ -91,6 +91,8 @@ private Q_SLOTS:
     void printWritesThePagesShown();
     void cancelledOrFailedPrint();
     void pageScrollBarPassesItsValue();
+    void pageBarReachesTheLastPage_data();
+    void pageBarReachesTheLastPage();
     void recomposingWhileOpen();
     void buttonLooks();
     void closesOnlyThroughExit();
@@ -397,6 +399,56 @@ void TestFrmPrint::pageScrollBarPassesItsValue()
     compose(m_w->surface(), QStringLiteral("again"));
     QCOMPARE(bar->value(), 1);
     QCOMPARE(m_w->surface().shownPage(), 1);
+}
+
+void TestFrmPrint::pageBarReachesTheLastPage_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("short document keeps the design range") << 3 << 99;
+    QTest::newRow("101 pages") << 101 << 100;
+    QTest::newRow("whole set of flashcards") << 171 << 170;
+}
+
+// One line on each page, naming it: the end of the bar shows the last page.
+void TestFrmPrint::pageBarReachesTheLastPage()
+{
+    QFETCH(int, pages);
+    QFETCH(int, maximum);
+    PrintSurface &s = m_w->surface();
+    s.setPreview(true);
+    s.beginDocument();
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1)
+            s.addText(QString(QChar(0x0c)));
+        s.addParagraph(QStringLiteral("Page %1").arg(p));
+    }
+    s.endDocument();
+    QCOMPARE(s.document().pageCount(), pages);
+    auto *bar = m_w->findChild<QScrollBar *>(QStringLiteral("HScroll1"));
+    QCOMPARE(bar->maximum(), maximum);
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_End);
+    QCOMPARE(bar->value(), maximum);
+    QCOMPARE(s.shownPage(), maximum);
+    if (maximum == pages - 1) {
+        QCOMPARE(s.document().page(s.shownPage()).items.last().text,
+                 QStringLiteral("Page %1").arg(pages));
+        // The view paints it: ink on the paper.
+        const QImage shown = m_w->findChild<QWidget *>(QStringLiteral("vsPrinter1"))
+                                 ->grab()
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        int ink = 0;
+        for (int y = 1; y < shown.height() - 1; ++y)
+            for (int x = 1; x < shown.width() - 1; ++x)
+                ink += qGray(shown.pixel(x, y)) < 128;
+        QVERIFY(ink > 0);
+    }
+    // A shorter document next keeps the bar where it stands.
+    compose(s, QStringLiteral("again"));
+    QCOMPARE(bar->value(), maximum);
+    QCOMPARE(s.shownPage(), maximum);
 }
 
 void TestFrmPrint::recomposingWhileOpen()

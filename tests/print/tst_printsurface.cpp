@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 using namespace nivra;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -180,6 +181,10 @@ private Q_SLOTS:
     void designSettings();
     void pageSizeFromLocale_data();
     void pageSizeFromLocale();
+    void pageSizeFromEnvironment_data();
+    void pageSizeFromEnvironment();
+    void paragraphGroupStandsOnOnePage_data();
+    void paragraphGroupStandsOnOnePage();
     void showPageAnyNumber();
     void paintedPageHasInk();
 
@@ -383,6 +388,81 @@ void TestPrintSurface::pageSizeFromLocale()
     QFETCH(QString, locale);
     QFETCH(QSize, page);
     QCOMPARE(PrintSurface::localePageSize(QLocale(locale)), page);
+}
+
+void TestPrintSurface::pageSizeFromEnvironment_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QSize>("page");
+    const QSize letter = PrintSurface::LetterTwips, a4 = PrintSurface::A4Twips;
+    QTest::newRow("LC_PAPER US, LANG German")
+        << QStringList{u"LC_PAPER=en_US.UTF-8"_s, u"LANG=de_DE.UTF-8"_s} << letter;
+    QTest::newRow("LC_PAPER German, LANG US")
+        << QStringList{u"LC_PAPER=de_DE"_s, u"LANG=en_US"_s} << a4;
+    QTest::newRow("LC_ALL overrides LC_PAPER")
+        << QStringList{u"LC_ALL=de_DE.UTF-8"_s, u"LC_PAPER=en_US.UTF-8"_s, u"LANG=en_US"_s} << a4;
+    QTest::newRow("LC_ALL US over German paper")
+        << QStringList{u"LC_ALL=en_US.UTF-8"_s, u"LC_PAPER=de_DE.UTF-8"_s} << letter;
+    QTest::newRow("empty LC_ALL is unset")
+        << QStringList{u"LC_ALL="_s, u"LC_PAPER=en_GB.UTF-8"_s, u"LANG=en_US"_s} << a4;
+    QTest::newRow("LANG only, German") << QStringList{u"LANG=de_DE.UTF-8"_s} << a4;
+    QTest::newRow("LANG only, Canada") << QStringList{u"LANG=fr_CA.UTF-8"_s} << letter;
+    QTest::newRow("C.UTF-8 paper") << QStringList{u"LC_PAPER=C.UTF-8"_s, u"LANG=de_DE"_s} << letter;
+    QTest::newRow("POSIX") << QStringList{u"LC_ALL=POSIX"_s, u"LC_PAPER=de_DE"_s} << letter;
+    QTest::newRow("none set") << QStringList{} << letter;
+}
+
+void TestPrintSurface::pageSizeFromEnvironment()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QSize, page);
+    QProcessEnvironment env;
+    for (const QString &v : variables)
+        env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+    QCOMPARE(PrintSurface::environmentPageSize(env), page);
+}
+
+void TestPrintSurface::paragraphGroupStandsOnOnePage_data()
+{
+    QTest::addColumn<int>("before"); // lines left free on the first page before the group
+    QTest::addColumn<int>("group");  // lines in the group, as a share of a page: -1 a page more
+    QTest::addColumn<int>("firstPageLines"); // group lines on the first page
+    QTest::newRow("fits") << 5 << 3 << 3;
+    QTest::newRow("just fits") << 3 << 3 << 3;
+    QTest::newRow("one short: the next page") << 2 << 3 << 0;
+    QTest::newRow("taller than a page flows on") << 2 << -1 << 2;
+}
+
+void TestPrintSurface::paragraphGroupStandsOnOnePage()
+{
+    QFETCH(int, before);
+    QFETCH(int, group);
+    QFETCH(int, firstPageLines);
+    PrintSurface s(PrintSurface::LetterTwips);
+    s.setPreview(true);
+    s.beginDocument();
+    s.addParagraph(u"probe"_s);
+    const int lineHeight = s.document().page(0).items.first().rect.height();
+    const int perPage =
+        (PrintSurface::LetterTwips.height() - 2 * PrintSurface::Margin) / lineHeight;
+    for (int i = 1; i < perPage - before; ++i)
+        s.addParagraph(u"filler"_s);
+    QCOMPARE(s.document().pageCount(), 1);
+    const int lines = group < 0 ? perPage + 1 : group;
+    QStringList paragraphs;
+    for (int i = 0; i < lines; ++i)
+        paragraphs << u"group %1"_s.arg(i);
+    s.addParagraphGroup(paragraphs);
+    s.endDocument();
+    int onFirst = 0, total = 0;
+    for (int p = 0; p < s.document().pageCount(); ++p)
+        for (const PrintItem &item : s.document().page(p).items)
+            if (item.text.startsWith(u"group")) {
+                ++total;
+                onFirst += p == 0;
+            }
+    QCOMPARE(total, lines);
+    QCOMPARE(onFirst, firstPageLines);
 }
 
 void TestPrintSurface::showPageAnyNumber()

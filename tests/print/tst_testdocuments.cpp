@@ -70,6 +70,8 @@ private Q_SLOTS:
 
     void sheetAndKeyNumberAlike();
     void longSetBreaksPages();
+    void resultsKeepEachProblemWithItsStatus_data();
+    void resultsKeepEachProblemWithItsStatus();
     void leavesTheSetOnItsFirstRecord_data();
     void leavesTheSetOnItsFirstRecord();
 
@@ -249,6 +251,59 @@ void TestTestDocuments::longSetBreaksPages()
     }
     QCOMPARE(numbers.size(), 60);
     QCOMPARE(numbers.last(), u"60"_s);
+}
+
+void TestTestDocuments::resultsKeepEachProblemWithItsStatus_data()
+{
+    QTest::addColumn<QString>("chapter");
+    QTest::addColumn<int>("every"); // every n-th problem has no status line
+    // Page breaks fall after a problem's line in each, with lines kept apart.
+    QTest::newRow("all answered") << u"Fixture"_s << 0;
+    QTest::newRow("two-line header") << QString(90, u'W') << 0;
+    QTest::newRow("some without status") << u"Fixture"_s << 3;
+    QTest::newRow("two-line header, some without status") << QString(90, u'W') << 5;
+}
+
+void TestTestDocuments::resultsKeepEachProblemWithItsStatus()
+{
+    QFETCH(QString, chapter);
+    QFETCH(int, every);
+    test::DocumentFixture f;
+    QString problems;
+    constexpr int count = 90;
+    for (int n = 1; n <= count; ++n)
+        problems += u"add %1 1 %2 %3;"_s.arg(n).arg(n + 1).arg(
+            every && n % every == 0 ? u"-"_s : (n % 2 ? u"Yes"_s : u"No"_s));
+    SET_UP(f, problems);
+    fillState(*f.state);
+    f.state->set(F::lblChapter, chapter);
+    PrintSurface surface(PrintSurface::LetterTwips);
+    QVERIFY(composeTestDocument(TestDocument::Results, surface, *f.state));
+    const QList<QStringList> pages = test::documentLines(surface.document());
+    QVERIFY(pages.size() >= 3);
+    int numbered = 0, statuses = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        QStringList body;
+        for (const QString &line : pages.at(p))
+            if (!line.isEmpty() && !line.startsWith(u"These Are") && !line.startsWith(u"WWW"))
+                body << line;
+        for (int i = 0; i < body.size(); ++i) {
+            const bool status = body.at(i) == u"Correct." || body.at(i) == u"Incorrect";
+            statuses += status;
+            if (!body.at(i).contains(u") "))
+                continue;
+            const int n = body.at(i).section(u')', 0, 0).toInt();
+            QCOMPARE(n, ++numbered);
+            if (every && n % every == 0)
+                continue;
+            // Its status is the next line, on the same page.
+            QVERIFY2(i + 1 < body.size(),
+                     qPrintable(u"problem %1 ends page %2 without its status"_s.arg(n).arg(p)));
+            QCOMPARE(body.at(i + 1), n % 2 ? u"Correct."_s : u"Incorrect"_s);
+        }
+    }
+    QCOMPARE(numbered, count);
+    QCOMPARE(statuses, every ? count - count / every : count);
 }
 
 void TestTestDocuments::leavesTheSetOnItsFirstRecord_data()

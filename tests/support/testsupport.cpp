@@ -28,10 +28,10 @@ TempAppDir::TempAppDir()
 }
 
 QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QString &title,
-                                  const QString &)
+                                  const QString &, int maxLength)
 {
     const OpenBox open(*this);
-    asked.append({QStringLiteral("input"), prompt, title});
+    asked.append({QStringLiteral("input"), prompt, title, Icon::None, maxLength});
     if (whileOpen)
         whileOpen();
     return inputs.isEmpty() ? QString() : inputs.takeFirst();

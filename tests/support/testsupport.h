@@ -41,6 +41,7 @@ public:
         QString text;
         QString title;
         Icon icon = Icon::None; // message boxes
+        int maxLength = 0;      // input boxes
     };
 
     // Answers are taken in order; an exhausted script answers Cancel / No / Ok.
@@ -53,8 +54,10 @@ public:
     // answered: boxOpen() is true meanwhile.
     std::function<void()> whileOpen;
 
+    // The scripted answer comes back whole, longer than maxLength or not, so that a test sees
+    // what the program itself does with a long answer; asked records the limit.
     QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
-                     const QString &initial) override;
+                     const QString &initial, int maxLength) override;
     Answer messageBox(QWidget *parent, const QString &text, const QString &title, Buttons buttons,
                       Icon icon) override;
     QString openFileName(QWidget *parent, const QString &filter) override;
