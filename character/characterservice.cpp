@@ -314,7 +314,7 @@ void CharacterService::reportLoadFault(const QString &name, const QString &file,
     } else {
         if (d->faultsTold.contains(key))
             return;
-        message = QStringLiteral("The character file for %1, \"%2\", could not be loaded (%3).")
+        message = QStringLiteral("The character file for %1, \"%2\", could not be loaded: %3.")
                       .arg(shown(name), QDir::toNativeSeparators(file), reason);
         if (!standIn.isEmpty())
             message +=
