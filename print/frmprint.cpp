@@ -113,7 +113,7 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
 
     FXLabel1 = new QLabel(this);
     named(FXLabel1, QStringLiteral("FXLabel1"), QString());
-    FXLabel1->setGeometry(at(310 + kWider, 8, 309, 64));
+    FXLabel1->setGeometry(at(310 + kWider, 6, 309, 80));
     FXLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FXLabel1->setWordWrap(true);
     FXLabel1->setStyleSheet(QStringLiteral("color: #FFC93C; font-family: 'DejaVu Sans'; "
@@ -199,10 +199,10 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
 
     FXImage1 = new FXImage(QStringLiteral(":/print/pics/printer.svg"), this);
     named(FXImage1, QStringLiteral("FXImage1"), QString());
-    FXImage1->setGeometry(at(338 + kWider, 74, 96, 88));
+    FXImage1->setGeometry(at(338 + kWider, 88, 96, 74));
     FXImage2 = new FXImage(QStringLiteral(":/print/pics/numbers.svg"), this);
     named(FXImage2, QStringLiteral("FXImage2"), QString());
-    FXImage2->setGeometry(at(494 + kWider, 74, 96, 88));
+    FXImage2->setGeometry(at(494 + kWider, 88, 96, 74));
 
     FXLabel2 = new QLabel(QStringLiteral("Slide the bar to turn the pages"), this);
     named(FXLabel2, QStringLiteral("FXLabel2"), QString());

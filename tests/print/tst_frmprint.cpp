@@ -611,6 +611,8 @@ void TestFrmPrint::windowGrowsWithTheScreen()
     for (const char *name : {"FXLabel1", "FXLabel2"}) {
         const auto *label = w.findChild<QLabel *>(QString::fromLatin1(name));
         QVERIFY(label->font().pixelSize() >= 16);
+        // The opener's title, wrapped, shows every line.
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
         QVERIFY(w.rect().contains(label->geometry()));
     }
     const QList<QWidget *> blocks{w.findChild<QWidget *>(QStringLiteral("vsViewPort1")),
