@@ -137,7 +137,8 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
                        "  min-width: %3px; }"
                        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal "
                        "{ width: 0; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+                       "QAbstractScrollArea::corner { background: #FFF8E7; border: none; }")
             .arg(px(kViewportBorder))
             .arg(px(6))
             .arg(px(12))
