@@ -23,6 +23,8 @@ namespace nivra {
 namespace {
 
 constexpr qreal kFontPx = 10.5;
+// The command row's words: 16 px and more on the smallest screen the main window fills.
+constexpr qreal kButtonFontPx = 11.8;
 constexpr qreal kLabelFontPx = 9.5;
 
 // A picture from the window's vector drawings, kept in proportion; over it, when one is set,
@@ -154,19 +156,20 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
         named(b, BigTest::buttonName(which), b->text().remove(u'&'));
         b->setStyleSheet(islandButtonStyle());
         b->setCursor(Qt::PointingHandCursor);
-        m_surface->place(b, rect, kFontPx);
+        m_surface->place(b, rect, kButtonFontPx);
         m_buttons[which] = b;
         return b;
     };
-    const QRect left = twips(360, 3720, 975, 375);
-    const QRect middle = twips(1680, 3720, 1575, 375);
+    // The row spans the window so that the longest caption fits its button at every scale.
+    const QRect left = twips(120, 3600, 1320, 480);
+    const QRect middle = twips(1530, 3600, 2130, 480);
     Command2 = button(BigTest::Command2, "&Start Test", left);
     cmdPause = button(BigTest::cmdPause, "&Pause", left);
     cmdRestart = button(BigTest::cmdRestart, "Con&tinue", left);
     // Pause keeps the P: the sheets' mnemonic is the R, so that no two buttons share a letter.
     Command3 = button(BigTest::Command3, "P&rint Test Sheets", middle);
     cmdList = button(BigTest::cmdList, "Chec&k Answers", middle);
-    Command1 = button(BigTest::Command1, "E&xit", twips(3600, 3720, 975, 375));
+    Command1 = button(BigTest::Command1, "E&xit", twips(3750, 3600, 930, 480));
 
     FXImage1 = new Picture(QStringLiteral(":/bigtest/bigtest-stopwatch.svg"));
     named(FXImage1, QStringLiteral("FXImage1"), QString());

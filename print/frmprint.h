@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QScreen;
 class QScrollBar;
 
 namespace nivra {
@@ -50,6 +51,18 @@ public:
     bool print();
     void exitPreview();
 
+    // The page's zoom: 1 shows it at the surface's display size. Fit, the default, shows the
+    // page's whole width in the viewport.
+    qreal zoom() const;
+    void zoomIn();
+    void zoomOut();
+    void fitWidth();
+    bool fitsWidth() const { return m_fitting; }
+
+    // How much the design layout grows on a screen: the window takes most of its height.
+    static qreal scaleFor(const QScreen *screen);
+    qreal layoutScale() const { return m_scale; }
+
 Q_SIGNALS:
     // The learner left; the window is closed and deletes itself.
     void left();
@@ -60,6 +73,7 @@ protected:
 private:
     void leave();
     void tell(const QString &what, const QString &reason);
+    void fitArea();
 
     TutorState &m_state;
     Dialogs &m_dialogs;
@@ -67,6 +81,9 @@ private:
     PrintSurface m_surface;
     bool m_docSaved = false;
     bool m_leaving = false;
+    bool m_fitting = true;
+    qreal m_scale = 1;
+    int m_pageMargin = 0;
 
     QLineEdit *txtShow = nullptr;
     QLabel *FXLabel1 = nullptr;
@@ -79,6 +96,9 @@ private:
     FXButton *cmdOpen = nullptr;
     FXButton *cmdPrint = nullptr;
     FXButton *cmdExit = nullptr;
+    FXButton *cmdZoomIn = nullptr;
+    FXButton *cmdZoomOut = nullptr;
+    FXButton *cmdFit = nullptr;
     QLabel *FXLabel2 = nullptr;
     FXImage *FXImage1 = nullptr;
     FXImage *FXImage2 = nullptr;

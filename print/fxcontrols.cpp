@@ -29,6 +29,8 @@ FXButton::FXButton(const QString &caption, QColor face, QWidget *parent)
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Bold and round; its window sets the size it shows at.
+    setFont(captionFont());
 }
 
 void FXButton::setBOuterStyle(int style)
@@ -99,7 +101,7 @@ void FXButton::paintEvent(QPaintEvent *)
         p.drawRoundedRect(face.adjusted(6, 6, -6, -6), 10, 10);
     }
     p.setPen(plum);
-    p.setFont(captionFont());
+    p.setFont(font());
     p.drawText(face, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 

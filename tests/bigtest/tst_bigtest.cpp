@@ -7,11 +7,13 @@
 #include "documentprinting.h"
 #include "frmprint.h"
 #include "frmtest.h"
+#include "screensizes.h"
 #include "tutortrace.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace nivra;
@@ -160,6 +162,8 @@ private Q_SLOTS:
     void nothingToRead();
     void peedyReadsWithoutABalloon();
     void windowControls();
+    void nothingClipsOnTheScreens_data();
+    void nothingClipsOnTheScreens();
     void windowFollowsTheState();
     void escapeClosesInEveryState_data();
     void escapeClosesInEveryState();
@@ -410,12 +414,13 @@ void TestBigTest::windowControls()
         {"opt60", {24, 176, 17, 22}, "45 Seconds"},
         {"FXLabel1", {48, 58, 65, 17}, "5 Seconds"},
         {"FXLabel6", {48, 178, 65, 17}, "45 Seconds"},
-        {"Command2", {24, 248, 65, 25}, "Start Test"},
-        {"cmdPause", {24, 248, 65, 25}, "Pause"},
-        {"cmdRestart", {24, 248, 65, 25}, "Continue"},
-        {"Command3", {112, 248, 105, 25}, "Print Test Sheets"},
-        {"cmdList", {112, 248, 105, 25}, "Check Answers"},
-        {"Command1", {240, 248, 65, 25}, "Exit"},
+        // The command row spans the window, its buttons 32 px tall, so that every caption fits.
+        {"Command2", {8, 240, 88, 32}, "Start Test"},
+        {"cmdPause", {8, 240, 88, 32}, "Pause"},
+        {"cmdRestart", {8, 240, 88, 32}, "Continue"},
+        {"Command3", {102, 240, 142, 32}, "Print Test Sheets"},
+        {"cmdList", {102, 240, 142, 32}, "Check Answers"},
+        {"Command1", {250, 240, 62, 32}, "Exit"},
         {"FXImage1", {256, 48, 45, 56}, ""},
         {"FXImage2", {-8, 280, 339, 31}, ""},
     };
@@ -438,6 +443,57 @@ void TestBigTest::windowControls()
     QTest::mouseClick(w.paceLabels[4], Qt::LeftButton);
     QVERIFY(w.options[4]->isChecked());
     QCOMPARE(w.logic().pace(), 4);
+}
+
+void TestBigTest::nothingClipsOnTheScreens_data()
+{
+    QTest::addColumn<QSize>("screen");
+    for (const QSize &size : test::kScreenSizes)
+        QTest::newRow(qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height()))) << size;
+}
+
+void TestBigTest::nothingClipsOnTheScreens()
+{
+    QFETCH(QSize, screen);
+    const QScreen *on = test::screenOfSize(screen);
+    if (!on)
+        QSKIP("the platform has no screen of this size");
+    Fixture f;
+    SET_UP(f, kMixed);
+    // The main window fills the screen, its design scaled to fit.
+    const QRect room = on->availableGeometry();
+    const qreal scale = qMin(room.width() / 644.0, room.height() / 443.0);
+    f.trace->service.setScreenMapping(QPointF(room.topLeft()), scale);
+    frmTest w(*f.state, f.trace->service, f.clock, *f.documents);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(room.contains(w.frameGeometry()));
+
+    QList<QRect> row;
+    for (int b = 0; b < BigTest::ButtonCount; ++b) {
+        const QPushButton *button = w.button(BigTest::Button(b));
+        const QString caption = button->text().remove(u'&');
+        const QFontMetrics fm(button->font());
+        // Inside the 2 px outline and the 4 px padding at each side.
+        QVERIFY2(fm.horizontalAdvance(caption) + 2 * (2 + 4) <= button->width(),
+                 qPrintable(caption));
+        QVERIFY2(fm.height() + 2 * 2 <= button->height(), qPrintable(caption));
+        QVERIFY2(button->height() >= 40, qPrintable(caption));
+        QVERIFY2(button->font().pixelSize() >= 16, qPrintable(caption));
+        QVERIFY(w.rect().contains(button->geometry()));
+        if (!row.contains(button->geometry()))
+            row << button->geometry();
+    }
+    // Start, Print and Exit stand in one row with the buttons that replace them.
+    QCOMPARE(row.size(), 3);
+    for (qsizetype i = 0; i < row.size(); ++i)
+        for (qsizetype j = i + 1; j < row.size(); ++j)
+            QVERIFY(!row[i].intersects(row[j]));
+    for (const QLabel *label : w.paceLabels) {
+        const QFontMetrics fm(label->font());
+        QVERIFY2(fm.horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+        QVERIFY2(fm.height() <= label->height(), qPrintable(label->text()));
+    }
 }
 
 void TestBigTest::windowFollowsTheState()
@@ -613,5 +669,5 @@ void TestBigTest::focusAfterEachStep()
     delete w.data();
 }
 
-QTEST_MAIN(TestBigTest)
+NIVRA_TEST_MAIN_ON_SCREEN_SIZES(TestBigTest)
 #include "tst_bigtest.moc"

@@ -2,19 +2,23 @@
 #include "datasource.h"
 #include "frmprint.h"
 #include "fxcontrols.h"
+#include "printsurfaceview.h"
 #include "printtestutil.h"
 #include "random.h"
+#include "screensizes.h"
 #include "testsupport.h"
 #include "tutorstate.h"
 #include "zptformat.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <qplatformdefs.h>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
-#include <qplatformdefs.h>
 
 #include <sys/stat.h>
 
@@ -65,6 +69,39 @@ int asked(const ScriptedDialogs &d, const QString &kind)
     return n;
 }
 
+PrintSurfaceView *pageView(const frmPrint &w)
+{
+    return w.findChild<PrintSurfaceView *>(QStringLiteral("vsPrinter1"));
+}
+
+// The page's paper where the viewport shows it, in the viewport's pixels.
+QRect paperInViewport(const frmPrint &w)
+{
+    const PrintSurfaceView *view = pageView(w);
+    const QWidget *viewport = w.findChild<QScrollArea *>(QStringLiteral("vsViewPort1"))->viewport();
+    const QRect paper = view->paperRect().toAlignedRect();
+    return QRect(view->mapTo(viewport, paper.topLeft()), paper.size());
+}
+
+// The whole width of the paper is in view, and the paper takes that width but for margins.
+bool pageFitsTheWidth(const frmPrint &w)
+{
+    const QWidget *viewport = w.findChild<QScrollArea *>(QStringLiteral("vsViewPort1"))->viewport();
+    const QRect paper = paperInViewport(w);
+    const bool inside = paper.left() >= 0 && paper.right() <= viewport->width() - 1;
+    const bool wide = paper.width() >= viewport->width() * 0.9;
+    if (!inside || !wide)
+        qWarning() << "paper" << paper << "in a viewport of" << viewport->size();
+    return inside && wide;
+}
+
+// The mnemonic letter of a caption, lower case; null when it has none.
+QChar mnemonic(const QString &caption)
+{
+    const qsizetype amp = caption.indexOf(u'&');
+    return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toLower() : QChar();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(nivra::PreviewOpener)
@@ -96,6 +133,11 @@ private Q_SLOTS:
     void recomposingWhileOpen();
     void buttonLooks();
     void closesOnlyThroughExit();
+    void windowGrowsWithTheScreen_data();
+    void windowGrowsWithTheScreen();
+    void zoomButtonsScaleThePage();
+    void zoomKeys_data();
+    void zoomKeys();
 
 private:
     QString file(const QString &name) const { return m_app->filePath(name); }
@@ -175,8 +217,10 @@ void TestFrmPrint::designValues()
         QCOMPARE(b->bOuterStyle(), int(FXButton::Flat));
         QVERIFY(b->isVisible());
     }
-    // The surface at its design size shows the whole first page.
-    QCOMPARE(m_w->findChild<QWidget *>(QStringLiteral("vsPrinter1"))->size(), QSize(273, 353));
+    // The page opens fitted to the viewport's width (the window grows with the screen, so the
+    // surface no longer has one fixed size).
+    QVERIFY(m_w->fitsWidth());
+    QVERIFY(pageFitsTheWidth(*m_w));
 }
 
 void TestFrmPrint::leavingByTxtShow_data()
@@ -313,7 +357,8 @@ void TestFrmPrint::saveOnlyOntoAFile()
         after.removeOne(QStringLiteral("new.zpt"));
     } else {
         QCOMPARE(messages(m_dialogs, QStringLiteral("was not saved")), 1);
-        QVERIFY2(m_dialogs.asked.last().text.contains(why), qPrintable(m_dialogs.asked.last().text));
+        QVERIFY2(m_dialogs.asked.last().text.contains(why),
+                 qPrintable(m_dialogs.asked.last().text));
         QVERIFY(QFileInfo(d.filePath(QStringLiteral("folder"))).isDir());
         QCOMPARE(test::fileBytes(d.filePath(QStringLiteral("old.zpt"))), QByteArray("old"));
     }
@@ -499,5 +544,158 @@ void TestFrmPrint::closesOnlyThroughExit()
     QVERIFY(m_host.shown.isEmpty());
 }
 
-QTEST_MAIN(TestFrmPrint)
+void TestFrmPrint::windowGrowsWithTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<qreal>("bodyTextPx");
+    // On the smallest screen the page is fitted to a narrower window; Bigger reads it closer.
+    const qreal body[] = {7.5, 9, 9};
+    for (qsizetype i = 0; i < test::kScreenSizes.size(); ++i) {
+        const QSize size = test::kScreenSizes.at(i);
+        QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())))
+            << size << body[i];
+    }
+}
+
+void TestFrmPrint::windowGrowsWithTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(qreal, bodyTextPx);
+    QScreen *on = test::screenOfSize(screen);
+    if (!on)
+        QSKIP("the platform has no screen of this size");
+    // The preview opens over the main window, which fills its screen.
+    QWidget main;
+    main.setGeometry(on->availableGeometry());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    frmPrint w(*m_state, m_dialogs, m_host, &main);
+    compose(w.surface(), QStringLiteral("These Are The Math Problems From Library:    Addition"),
+            40);
+    w.setTitle(QStringLiteral("Math Problems From Library:     Addition"));
+    w.showPreview();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    const QRect room = on->availableGeometry();
+    QVERIFY2(w.height() * 3 >= room.height() * 2, qPrintable(QString::number(w.height())));
+    QVERIFY(room.contains(w.frameGeometry()));
+    QVERIFY(w.minimumSize() == w.maximumSize());
+
+    // Fitted to the width, the page's body text is readable.
+    QVERIFY(w.fitsWidth());
+    QVERIFY(pageFitsTheWidth(w));
+    const qreal bodyPx = PrintSurface::DesignFontPoints * 20 * pageView(w)->pageScale();
+    QVERIFY2(bodyPx >= bodyTextPx, qPrintable(QString::number(bodyPx)));
+
+    // Every button's caption fits inside its face, every target is big enough, and no two
+    // buttons share a mnemonic.
+    QSet<QChar> letters;
+    const QList<FXButton *> buttons = w.findChildren<FXButton *>();
+    QCOMPARE(buttons.size(), 7);
+    for (const FXButton *b : buttons) {
+        const QString caption = QString(b->text()).remove(u'&');
+        const QFontMetrics fm(b->font());
+        // The face is inset 3 px at the sides and 5 px above and below, with room for the
+        // rounded corners beside the words.
+        QVERIFY2(fm.horizontalAdvance(caption) + 2 * 3 + 2 * 8 <= b->width(), qPrintable(caption));
+        QVERIFY2(fm.height() + 2 * 5 + 4 <= b->height(), qPrintable(caption));
+        QVERIFY2(b->height() >= 40 && b->width() >= 40, qPrintable(caption));
+        QVERIFY2(b->font().pixelSize() >= 16, qPrintable(caption));
+        QVERIFY2(!mnemonic(b->text()).isNull(), qPrintable(caption));
+        letters.insert(mnemonic(b->text()));
+        // Nothing overlaps another control of the window.
+        const QRect at(b->mapTo(&w, QPoint()), b->size());
+        QVERIFY(w.rect().contains(at));
+    }
+    QCOMPARE(letters.size(), buttons.size());
+    for (const char *name : {"FXLabel1", "FXLabel2"}) {
+        const auto *label = w.findChild<QLabel *>(QString::fromLatin1(name));
+        QVERIFY(label->font().pixelSize() >= 16);
+        // The opener's title, wrapped, shows every line.
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
+        QVERIFY(w.rect().contains(label->geometry()));
+    }
+    const QList<QWidget *> blocks{w.findChild<QWidget *>(QStringLiteral("vsViewPort1")),
+                                  w.findChild<QWidget *>(QStringLiteral("FXImage3")),
+                                  w.findChild<QWidget *>(QStringLiteral("FXLabel1")),
+                                  w.findChild<QWidget *>(QStringLiteral("FXImage1")),
+                                  w.findChild<QWidget *>(QStringLiteral("FXImage2")),
+                                  w.findChild<QWidget *>(QStringLiteral("FXLabel2")),
+                                  w.findChild<QWidget *>(QStringLiteral("Mh3dFrame1"))};
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        QVERIFY(w.rect().contains(blocks[i]->geometry()));
+        for (qsizetype j = i + 1; j < blocks.size(); ++j)
+            QVERIFY2(!blocks[i]->geometry().intersects(blocks[j]->geometry()),
+                     qPrintable(blocks[i]->objectName() + u' ' + blocks[j]->objectName()));
+    }
+}
+
+void TestFrmPrint::zoomButtonsScaleThePage()
+{
+    PrintSurfaceView *view = pageView(*m_w);
+    const qreal fit = m_w->zoom();
+    const qreal fitScale = view->pageScale();
+    const auto click = [this](const char *name) {
+        auto *b = m_w->findChild<FXButton *>(QString::fromLatin1(name));
+        QVERIFY2(b && b->isVisible(), name);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    };
+
+    click("cmdZoomIn");
+    QVERIFY(!m_w->fitsWidth());
+    QVERIFY(qFuzzyCompare(m_w->zoom(), fit * 1.25));
+    QVERIFY(view->pageScale() > fitScale * 1.2);
+    // Bigger than the viewport, the page scrolls sideways.
+    QVERIFY(m_w->findChild<QScrollArea *>(QStringLiteral("vsViewPort1"))
+                ->horizontalScrollBar()
+                ->maximum() > 0);
+
+    click("cmdZoomOut");
+    click("cmdZoomOut");
+    QVERIFY(qFuzzyCompare(m_w->zoom(), fit / 1.25));
+    QVERIFY(view->pageScale() < fitScale * 0.85);
+
+    click("cmdFit");
+    QVERIFY(m_w->fitsWidth());
+    QVERIFY(qFuzzyCompare(m_w->zoom(), fit));
+    QVERIFY(pageFitsTheWidth(*m_w));
+
+    // The zoom keeps within its bounds however often it is pressed.
+    for (int i = 0; i < 40; ++i)
+        m_w->zoomOut();
+    QCOMPARE(m_w->zoom(), PrintSurfaceView::MinZoom);
+    for (int i = 0; i < 40; ++i)
+        m_w->zoomIn();
+    QCOMPARE(m_w->zoom(), PrintSurfaceView::MaxZoom);
+    view->setZoom(qQNaN());
+    QCOMPARE(m_w->zoom(), PrintSurfaceView::MaxZoom);
+}
+
+void TestFrmPrint::zoomKeys_data()
+{
+    QTest::addColumn<int>("zoomInFirst");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<qreal>("factor");
+    QTest::newRow("Ctrl++") << 0 << int(Qt::Key_Plus) << 1.25;
+    QTest::newRow("Ctrl+=") << 0 << int(Qt::Key_Equal) << 1.25;
+    QTest::newRow("Ctrl+-") << 0 << int(Qt::Key_Minus) << 0.8;
+    QTest::newRow("Ctrl+0 after zooming in") << 2 << int(Qt::Key_0) << 1.0;
+}
+
+void TestFrmPrint::zoomKeys()
+{
+    QFETCH(int, zoomInFirst);
+    QFETCH(int, key);
+    QFETCH(qreal, factor);
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w.data()));
+    const qreal fit = m_w->zoom();
+    for (int i = 0; i < zoomInFirst; ++i)
+        m_w->zoomIn();
+    QTest::keyClick(m_w.data(), Qt::Key(key), Qt::ControlModifier);
+    QVERIFY2(qFuzzyCompare(m_w->zoom(), fit * factor), qPrintable(QString::number(m_w->zoom())));
+    QCOMPARE(m_w->fitsWidth(), key == Qt::Key_0);
+}
+
+NIVRA_TEST_MAIN_ON_SCREEN_SIZES(TestFrmPrint)
 #include "tst_frmprint.moc"
