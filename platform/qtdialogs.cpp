@@ -1,6 +1,6 @@
 #include "qtdialogs.h"
 
-#include "palette.h"
+#include "look.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -21,35 +22,6 @@
 namespace nivra {
 
 namespace {
-
-// The program's boxes in the island's colours and in type a child reads easily. They stay
-// Qt's own dialogs, so screen readers and the keyboard (Tab, Enter, Esc, mnemonics) work as
-// in any other program.
-QString boxStyle()
-{
-    using namespace palette;
-    return QStringLiteral(
-               "QDialog { background: %1; border: 4px solid %2; }"
-               "QLabel { color: %3; font-size: %4px; font-weight: bold; }"
-               "QLineEdit { background: #FFFFFF; color: %3; font-size: %5px; font-weight: bold;"
-               " border: 3px solid %2; border-radius: 10px; padding: 6px 10px;"
-               " min-height: %6px; min-width: 380px; }"
-               "QLineEdit:focus { border-color: %7; }"
-               "QPushButton { background: %8; color: %3; border: 2px solid %3;"
-               " border-radius: 12px; font-size: %9px; font-weight: bold;"
-               " padding: 8px 22px; min-width: 90px; }"
-               "QPushButton:hover { background: #FFFFFF; border-color: %7; }"
-               "QPushButton:pressed { background: %10; }"
-               "QPushButton:focus { border: 3px solid %7; }"
-               "QPushButton:default { border-width: 3px; }")
-        .arg(cream.name(), sky.name(), plum.name())
-        .arg(QtDialogs::kBoxTextPx)
-        .arg(QtDialogs::kBoxEntryPx)
-        .arg(QtDialogs::kBoxEntryPx + 12)
-        .arg(sunshine.name(), cream.name())
-        .arg(QtDialogs::kBoxTextPx - 2)
-        .arg(cloud.name());
-}
 
 // Keeps a box whole on its screen: no wider or taller than the screen leaves room for, and
 // moved back when it grows past an edge (the print dialog's "Options >>" grows it downwards).
@@ -83,12 +55,20 @@ private:
     }
 };
 
+// The screen a box opens on: its window's, for it is shown centred over it.
+QScreen *boxScreen(const QWidget &dialog)
+{
+    if (const QWidget *opener = dialog.parentWidget())
+        return opener->window()->screen();
+    return dialog.screen();
+}
+
 // Above the always-on-top character windows, where a window manager would otherwise put
 // them behind the character; and whole on the screen.
 void keepOnTop(QWidget *dialog)
 {
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (const QScreen *screen = dialog->screen()) {
+    if (const QScreen *screen = boxScreen(*dialog)) {
         // Room for a window manager's frame around the box.
         const QSize room = screen->availableGeometry().size() - QSize(16, 40);
         dialog->setMaximumSize(room.expandedTo(QSize(200, 150)));
@@ -96,17 +76,28 @@ void keepOnTop(QWidget *dialog)
     dialog->installEventFilter(new OnScreen(dialog));
 }
 
+// The program's boxes in the island's colours and in type a child reads easily, grown with
+// the screen they open on. They stay Qt's own dialogs, so screen readers and the keyboard
+// (Tab, Enter, Esc, mnemonics) work as in any other program.
 void styleBox(QDialog &dialog)
 {
     keepOnTop(&dialog);
+    const qreal scale = look::boxScale(boxScreen(dialog));
     // A long prompt wraps instead of making the box wider than the screen.
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setWordWrap(true);
     QFont font = dialog.font();
     font.setFamily(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(QtDialogs::kBoxTextPx);
+    font.setPixelSize(look::scaled(QtDialogs::kBoxTextPx, scale));
     dialog.setFont(font);
-    dialog.setStyleSheet(boxStyle());
+    dialog.setStyleSheet(look::boxStyle(scale));
+}
+
+// Qt's widget file and print dialogs in the same colours.
+void styleDialog(QDialog &dialog)
+{
+    keepOnTop(&dialog);
+    dialog.setStyleSheet(look::dialogStyle(look::boxScale(boxScreen(dialog))));
 }
 
 // A box made as a child of the window that asks. Should that window go while the box is
@@ -133,6 +124,9 @@ public:
     int exec(QWidget *parent)
     {
         const QPointer<QWidget> opener = parent ? parent->window() : nullptr;
+        // Words on the buttons, not the desktop's little pictures beside them.
+        for (QPushButton *button : m_box->template findChildren<QPushButton *>())
+            button->setIcon(QIcon());
         const int result = m_box->exec();
         if (!m_box)
             return QDialog::Rejected;
@@ -176,22 +170,16 @@ Dialogs::Answer QtDialogs::messageBox(QWidget *parent, const QString &text, cons
     box->setWindowTitle(title);
     box->setText(text);
     styleBox(*box);
-    switch (icon) {
-    case Icon::None:
-        break;
-    case Icon::Information:
-        box->setIcon(QMessageBox::Information);
-        break;
-    case Icon::Warning:
-        box->setIcon(QMessageBox::Warning);
-        break;
-    case Icon::Critical:
-        box->setIcon(QMessageBox::Critical);
-        break;
+    if (icon != Icon::None) {
+        // Our own picture, not the desktop's.
+        const QScreen *screen = boxScreen(*box);
+        const qreal scale = look::boxScale(screen);
+        const qreal dpr = screen ? screen->devicePixelRatio() : 1.0;
+        box->setIconPixmap(look::boxIcon(icon, look::scaled(kBoxIconPx, scale), dpr));
     }
-    if (buttons == Buttons::YesNo) {
+    if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton(buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::No);
         return box.exec(parent) == QMessageBox::Yes ? Answer::Yes : Answer::No;
     }
     box->setStandardButtons(QMessageBox::Ok);
@@ -213,6 +201,17 @@ QString QtDialogs::toQtFilter(const QString &filter)
 
 namespace {
 
+// A file dialog large enough to show a good many files, whatever the screen.
+void fitFileDialog(QFileDialog &dialog)
+{
+    if (const QScreen *screen = boxScreen(dialog)) {
+        const QSize room = screen->availableGeometry().size();
+        dialog.resize(QSize(room.width() * 3 / 5, room.height() * 7 / 10)
+                          .expandedTo(QSize(600, 400))
+                          .boundedTo(dialog.maximumSize()));
+    }
+}
+
 QString chooseFile(QWidget *parent, const QString &filter, QFileDialog::AcceptMode mode,
                    QFileDialog::Options options)
 {
@@ -223,7 +222,8 @@ QString chooseFile(QWidget *parent, const QString &filter, QFileDialog::AcceptMo
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
-    keepOnTop(dialog.get());
+    styleDialog(*dialog);
+    fitFileDialog(*dialog);
     if (dialog.exec(parent) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst();
@@ -251,7 +251,7 @@ bool QtDialogs::choosePrinter(QWidget *parent, QPrinter &printer)
     const OpenBox open(*this);
     OwnedBox<QPrintDialog> dialog(&printer, parent);
     dialog->setObjectName(QStringLiteral("printDialog"));
-    keepOnTop(dialog.get());
+    styleDialog(*dialog);
     return dialog.exec(parent) == QDialog::Accepted;
 }
 
