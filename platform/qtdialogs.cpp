@@ -25,6 +25,7 @@ namespace {
 
 // Keeps a box whole on its screen: no wider or taller than the screen leaves room for, and
 // moved back when it grows past an edge (the print dialog's "Options >>" grows it downwards).
+// Its buttons show words, not the desktop's little pictures beside them.
 class OnScreen : public QObject
 {
 public:
@@ -33,6 +34,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // The input box makes its buttons only as it is first shown.
+        if (event->type() == QEvent::Show)
+            for (QPushButton *button : watched->findChildren<QPushButton *>())
+                button->setIcon(QIcon());
         if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
             QTimer::singleShot(0, watched, [box = static_cast<QWidget *>(watched)] { fit(box); });
         return false;
@@ -124,9 +129,6 @@ public:
     int exec(QWidget *parent)
     {
         const QPointer<QWidget> opener = parent ? parent->window() : nullptr;
-        // Words on the buttons, not the desktop's little pictures beside them.
-        for (QPushButton *button : m_box->template findChildren<QPushButton *>())
-            button->setIcon(QIcon());
         const int result = m_box->exec();
         if (!m_box)
             return QDialog::Rejected;

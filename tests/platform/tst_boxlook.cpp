@@ -84,7 +84,7 @@ QString where(const QRect &box, const QRect &room)
         .arg(room.height());
 }
 
-// Every button of the box at least 40 px tall with its caption whole inside it.
+// Every button of the box at least 40 px tall with its caption whole inside it, no picture.
 void checkButtons(QWidget *box)
 {
     const QList<QPushButton *> buttons = box->findChildren<QPushButton *>();
@@ -97,6 +97,7 @@ void checkButtons(QWidget *box)
         QVERIFY2(button->fontMetrics().horizontalAdvance(caption) < button->width() - 8,
                  qPrintable(caption));
         QVERIFY2(button->font().pixelSize() >= 16, qPrintable(caption));
+        QVERIFY2(button->icon().isNull(), qPrintable(caption));
     }
 }
 
