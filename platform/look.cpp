@@ -152,6 +152,8 @@ QString dialogStyle(qreal scale)
                "QTreeView, QListView, QTableView { background: #FFFFFF; color: %2;"
                " border: 2px solid %2; border-radius: 8px;"
                " selection-background-color: %5; selection-color: %2; }"
+               "QListView#sidebar { min-width: %8px; }"
+               "QHeaderView { background: %6; }"
                "QHeaderView::section { background: %6; color: %2; font-weight: bold;"
                " border: none; border-right: 1px solid %1; padding: 4px 8px; }"
                "QToolButton { background: #FFFFFF; color: %2; border: 2px solid %2;"
@@ -166,7 +168,8 @@ QString dialogStyle(qreal scale)
                .arg(hex(cream), hex(plum))
                .arg(textPx)
                .arg(scaled(28, gentle))
-               .arg(hex(sunshine), hex(cloud), hex(grape)) +
+               .arg(hex(sunshine), hex(cloud), hex(grape))
+               .arg(scaled(150, gentle)) +
            buttonRules(gentle, textPx);
 }
 

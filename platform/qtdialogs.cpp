@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -172,6 +174,12 @@ Dialogs::Answer QtDialogs::messageBox(QWidget *parent, const QString &text, cons
     box->setWindowTitle(title);
     box->setText(text);
     styleBox(*box);
+    // Lines as long as the type is big: Qt would wrap the words into a narrow, tall column.
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        const QScreen *screen = boxScreen(*box);
+        const int room = screen ? screen->availableGeometry().width() / 2 : 420;
+        label->setMinimumWidth(std::min(look::scaled(420, look::boxScale(screen)), room));
+    }
     if (icon != Icon::None) {
         // Our own picture, not the desktop's.
         const QScreen *screen = boxScreen(*box);
@@ -211,6 +219,12 @@ void fitFileDialog(QFileDialog &dialog)
         dialog.resize(QSize(room.width() * 3 / 5, room.height() * 7 / 10)
                           .expandedTo(QSize(600, 400))
                           .boundedTo(dialog.maximumSize()));
+    }
+    // The size, type and date columns as wide as their larger headings and values need.
+    if (auto *files = dialog.findChild<QTreeView *>()) {
+        QHeaderView *header = files->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
 }
 

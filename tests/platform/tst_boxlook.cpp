@@ -223,6 +223,8 @@ void TestBoxLook::boxesGrowWithTheScreen()
         QVERIFY2(entryPx > textPx, qPrintable(QString::number(entryPx)));
     const QRect room = on->availableGeometry();
     QVERIFY2(room.contains(seen), qPrintable(where(seen, room)));
+    // Long lines, not a narrow, tall column of words.
+    QVERIFY2(seen.width() > seen.height(), qPrintable(where(seen, room)));
 }
 
 // Enter on the library deletion's warning answers No: Yes must be chosen.
