@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -83,6 +84,29 @@ void keepOnTop(QWidget *dialog)
     dialog->installEventFilter(new OnScreen(dialog));
 }
 
+// Room around and between the words and buttons of a box, as big as its type. Set as it is
+// shown: the boxes make their layouts afresh until then.
+class Roomy : public QObject
+{
+public:
+    Roomy(QWidget *box, qreal scale) : QObject(box), m_scale(scale) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (QLayout *layout = static_cast<QWidget *>(watched)->layout()) {
+                const int margin = look::scaled(18, m_scale);
+                layout->setContentsMargins(margin, margin, margin, margin);
+                layout->setSpacing(look::scaled(12, m_scale));
+            }
+        return false;
+    }
+
+private:
+    qreal m_scale;
+};
+
 // The program's boxes in the island's colours and in type a child reads easily, grown with
 // the screen they open on. They stay Qt's own dialogs, so screen readers and the keyboard
 // (Tab, Enter, Esc, mnemonics) work as in any other program.
@@ -98,6 +122,7 @@ void styleBox(QDialog &dialog)
     font.setPixelSize(look::scaled(QtDialogs::kBoxTextPx, scale));
     dialog.setFont(font);
     dialog.setStyleSheet(look::boxStyle(scale));
+    dialog.installEventFilter(new Roomy(&dialog, scale));
 }
 
 // Qt's widget file and print dialogs in the same colours.
