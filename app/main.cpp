@@ -6,6 +6,7 @@
 #include "database.h"
 #include "form1.h"
 #include "form1widgets.h"
+#include "look.h"
 #include "maincommands.h"
 #include "printerpage.h"
 #include "progresscommand.h"
@@ -174,6 +175,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nivra Math"));
     QApplication::setApplicationVersion(QStringLiteral(NIVRA_VERSION));
+    // Menus and menu bars of every window in the program's own look.
+    nivra::look::installOnApplication();
 
     nivra::SystemClock clock;
     nivra::Random random;

@@ -63,7 +63,7 @@ void LibraryDeletion::deleteChosen()
                                QStringLiteral(" is a core library, and can not be deleted ") +
                                m_editor.main().txtName.text(),
                            QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok,
-                           Dialogs::Icon::Information);
+                           Dialogs::Icon::Question);
         return;
     }
     if (library.isEmpty() || library == u"0")
@@ -82,7 +82,7 @@ void LibraryDeletion::deleteChosen()
         QStringLiteral("WARNING - You are about to delete a Library  ") + library +
             QStringLiteral("  and all the problems contained in it.  Are you sure this is what "
                            "you would like to do??"),
-        QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNo, Dialogs::Icon::Critical);
+        QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNoDefaultNo, Dialogs::Icon::Critical);
     if (answer != Dialogs::Answer::Yes)
         return;
 

@@ -550,7 +550,7 @@ void LibraryEditor::runSave()
                                        "problems without real numbers.  Go back and enter a "
                                        "number in the text box."),
                              QStringLiteral("Nivra Speaks"), Dialogs::Buttons::Ok,
-                             Dialogs::Icon::Information);
+                             Dialogs::Icon::Question);
         focus(line.box);
         Q_EMIT changed();
         return;
@@ -809,7 +809,7 @@ void LibraryEditor::deleteProblem()
         m_dialogParent,
         latin("Do you want to delete the problem ") + shown + latin(" from the library ") +
             text(txtWeek) + latin("?"),
-        QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
+        QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNoDefaultNo, Dialogs::Icon::Warning);
     if (answer != Dialogs::Answer::Yes)
         return;
     if (!m_data1.deleteCurrent()) {
@@ -881,7 +881,8 @@ void LibraryEditor::startTour()
             m_dialogParent,
             QStringLiteral("The tour puts away the problem you are working on, without saving "
                            "it. Start the tour?"),
-            QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNo, Dialogs::Icon::Information);
+            QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNoDefaultNo,
+            Dialogs::Icon::Question);
         if (answer != Dialogs::Answer::Yes)
             return;
         runCancel();

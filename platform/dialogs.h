@@ -15,14 +15,18 @@ public:
     enum class Buttons
     {
         Ok,
-        YesNo
+        YesNo,
+        // Yes and No with No as the default, for a question whose Yes destroys something: a
+        // hasty Enter keeps what there is.
+        YesNoDefaultNo
     };
     enum class Icon
     {
         None,
         Information,
         Warning,
-        Critical
+        Critical,
+        Question
     };
     enum class Answer
     {

@@ -1,18 +1,22 @@
 #include "qtdialogs.h"
 
-#include "palette.h"
+#include "look.h"
 
 #include <QEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -22,37 +26,9 @@ namespace nivra {
 
 namespace {
 
-// The program's boxes in the island's colours and in type a child reads easily. They stay
-// Qt's own dialogs, so screen readers and the keyboard (Tab, Enter, Esc, mnemonics) work as
-// in any other program.
-QString boxStyle()
-{
-    using namespace palette;
-    return QStringLiteral(
-               "QDialog { background: %1; border: 4px solid %2; }"
-               "QLabel { color: %3; font-size: %4px; font-weight: bold; }"
-               "QLineEdit { background: #FFFFFF; color: %3; font-size: %5px; font-weight: bold;"
-               " border: 3px solid %2; border-radius: 10px; padding: 6px 10px;"
-               " min-height: %6px; min-width: 380px; }"
-               "QLineEdit:focus { border-color: %7; }"
-               "QPushButton { background: %8; color: %3; border: 2px solid %3;"
-               " border-radius: 12px; font-size: %9px; font-weight: bold;"
-               " padding: 8px 22px; min-width: 90px; }"
-               "QPushButton:hover { background: #FFFFFF; border-color: %7; }"
-               "QPushButton:pressed { background: %10; }"
-               "QPushButton:focus { border: 3px solid %7; }"
-               "QPushButton:default { border-width: 3px; }")
-        .arg(cream.name(), sky.name(), plum.name())
-        .arg(QtDialogs::kBoxTextPx)
-        .arg(QtDialogs::kBoxEntryPx)
-        .arg(QtDialogs::kBoxEntryPx + 12)
-        .arg(sunshine.name(), cream.name())
-        .arg(QtDialogs::kBoxTextPx - 2)
-        .arg(cloud.name());
-}
-
 // Keeps a box whole on its screen: no wider or taller than the screen leaves room for, and
 // moved back when it grows past an edge (the print dialog's "Options >>" grows it downwards).
+// Its buttons show words, not the desktop's little pictures beside them.
 class OnScreen : public QObject
 {
 public:
@@ -61,6 +37,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // The input box makes its buttons only as it is first shown.
+        if (event->type() == QEvent::Show)
+            for (QPushButton *button : watched->findChildren<QPushButton *>())
+                button->setIcon(QIcon());
         if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
             QTimer::singleShot(0, watched, [box = static_cast<QWidget *>(watched)] { fit(box); });
         return false;
@@ -83,12 +63,20 @@ private:
     }
 };
 
+// The screen a box opens on: its window's, for it is shown centred over it.
+QScreen *boxScreen(const QWidget &dialog)
+{
+    if (const QWidget *opener = dialog.parentWidget())
+        return opener->window()->screen();
+    return dialog.screen();
+}
+
 // Above the always-on-top character windows, where a window manager would otherwise put
 // them behind the character; and whole on the screen.
 void keepOnTop(QWidget *dialog)
 {
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (const QScreen *screen = dialog->screen()) {
+    if (const QScreen *screen = boxScreen(*dialog)) {
         // Room for a window manager's frame around the box.
         const QSize room = screen->availableGeometry().size() - QSize(16, 40);
         dialog->setMaximumSize(room.expandedTo(QSize(200, 150)));
@@ -96,17 +84,52 @@ void keepOnTop(QWidget *dialog)
     dialog->installEventFilter(new OnScreen(dialog));
 }
 
+// Room around and between the words and buttons of a box, as big as its type. Set as it is
+// shown: the boxes make their layouts afresh until then.
+class Roomy : public QObject
+{
+public:
+    Roomy(QWidget *box, qreal scale) : QObject(box), m_scale(scale) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (QLayout *layout = static_cast<QWidget *>(watched)->layout()) {
+                const int margin = look::scaled(18, m_scale);
+                layout->setContentsMargins(margin, margin, margin, margin);
+                layout->setSpacing(look::scaled(12, m_scale));
+            }
+        return false;
+    }
+
+private:
+    qreal m_scale;
+};
+
+// The program's boxes in the island's colours and in type a child reads easily, grown with
+// the screen they open on. They stay Qt's own dialogs, so screen readers and the keyboard
+// (Tab, Enter, Esc, mnemonics) work as in any other program.
 void styleBox(QDialog &dialog)
 {
     keepOnTop(&dialog);
+    const qreal scale = look::boxScale(boxScreen(dialog));
     // A long prompt wraps instead of making the box wider than the screen.
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setWordWrap(true);
     QFont font = dialog.font();
     font.setFamily(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(QtDialogs::kBoxTextPx);
+    font.setPixelSize(look::scaled(QtDialogs::kBoxTextPx, scale));
     dialog.setFont(font);
-    dialog.setStyleSheet(boxStyle());
+    dialog.setStyleSheet(look::boxStyle(scale));
+    dialog.installEventFilter(new Roomy(&dialog, scale));
+}
+
+// Qt's widget file and print dialogs in the same colours.
+void styleDialog(QDialog &dialog)
+{
+    keepOnTop(&dialog);
+    dialog.setStyleSheet(look::dialogStyle(look::boxScale(boxScreen(dialog))));
 }
 
 // A box made as a child of the window that asks. Should that window go while the box is
@@ -176,22 +199,22 @@ Dialogs::Answer QtDialogs::messageBox(QWidget *parent, const QString &text, cons
     box->setWindowTitle(title);
     box->setText(text);
     styleBox(*box);
-    switch (icon) {
-    case Icon::None:
-        break;
-    case Icon::Information:
-        box->setIcon(QMessageBox::Information);
-        break;
-    case Icon::Warning:
-        box->setIcon(QMessageBox::Warning);
-        break;
-    case Icon::Critical:
-        box->setIcon(QMessageBox::Critical);
-        break;
+    // Lines as long as the type is big: Qt would wrap the words into a narrow, tall column.
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        const QScreen *screen = boxScreen(*box);
+        const int room = screen ? screen->availableGeometry().width() / 2 : 420;
+        label->setMinimumWidth(std::min(look::scaled(420, look::boxScale(screen)), room));
     }
-    if (buttons == Buttons::YesNo) {
+    if (icon != Icon::None) {
+        // Our own picture, not the desktop's.
+        const QScreen *screen = boxScreen(*box);
+        const qreal scale = look::boxScale(screen);
+        const qreal dpr = screen ? screen->devicePixelRatio() : 1.0;
+        box->setIconPixmap(look::boxIcon(icon, look::scaled(kBoxIconPx, scale), dpr));
+    }
+    if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton(buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::No);
         return box.exec(parent) == QMessageBox::Yes ? Answer::Yes : Answer::No;
     }
     box->setStandardButtons(QMessageBox::Ok);
@@ -213,6 +236,23 @@ QString QtDialogs::toQtFilter(const QString &filter)
 
 namespace {
 
+// A file dialog large enough to show a good many files, whatever the screen.
+void fitFileDialog(QFileDialog &dialog)
+{
+    if (const QScreen *screen = boxScreen(dialog)) {
+        const QSize room = screen->availableGeometry().size();
+        dialog.resize(QSize(room.width() * 3 / 5, room.height() * 7 / 10)
+                          .expandedTo(QSize(600, 400))
+                          .boundedTo(dialog.maximumSize()));
+    }
+    // The size, type and date columns as wide as their larger headings and values need.
+    if (auto *files = dialog.findChild<QTreeView *>()) {
+        QHeaderView *header = files->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
 QString chooseFile(QWidget *parent, const QString &filter, QFileDialog::AcceptMode mode,
                    QFileDialog::Options options)
 {
@@ -223,7 +263,8 @@ QString chooseFile(QWidget *parent, const QString &filter, QFileDialog::AcceptMo
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
-    keepOnTop(dialog.get());
+    styleDialog(*dialog);
+    fitFileDialog(*dialog);
     if (dialog.exec(parent) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst();
@@ -251,7 +292,7 @@ bool QtDialogs::choosePrinter(QWidget *parent, QPrinter &printer)
     const OpenBox open(*this);
     OwnedBox<QPrintDialog> dialog(&printer, parent);
     dialog->setObjectName(QStringLiteral("printDialog"));
-    keepOnTop(dialog.get());
+    styleDialog(*dialog);
     return dialog.exec(parent) == QDialog::Accepted;
 }
 

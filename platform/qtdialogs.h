@@ -25,6 +25,9 @@ public:
     // The boxes' prompt and the text typed into them, in pixels.
     static constexpr int kBoxTextPx = 24;
     static constexpr int kBoxEntryPx = 28;
+    // The side of a message box's picture. All three on a 1024×600 screen, larger on a larger
+    // one.
+    static constexpr int kBoxIconPx = 72;
 };
 
 } // namespace nivra

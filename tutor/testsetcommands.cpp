@@ -58,10 +58,10 @@ void TestSetCommands::openLibrary()
         m_character.speak(u"Sorry, " + spokenName +
                           u" does not appear in any of your math problem libraries.  Care to try "
                           u"again?");
-        // The platform's boxes have no question mark of their own yet; the words ask.
-        if (m_dialogs.messageBox(
-                m_dialogParent, QStringLiteral("No Library By That Name. Try Again?"),
-                QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+        if (m_dialogs.messageBox(m_dialogParent,
+                                 QStringLiteral("No Library By That Name. Try Again?"),
+                                 QStringLiteral("Nivra Math"), Dialogs::Buttons::YesNo,
+                                 Dialogs::Icon::Question) != Dialogs::Answer::Yes)
             return;
     }
 }

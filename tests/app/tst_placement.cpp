@@ -4,16 +4,14 @@
 #include "form1fixture.h"
 #include "form1widgets.h"
 #include "querycatalogue.h"
+#include "screensmain.h"
+#include "testsupport.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <QWindow>
 
@@ -242,31 +240,7 @@ void TestPlacement::windowOpenedOverTheCharacter()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir dir;
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == u"offscreen"_s) {
-        QJsonArray screens;
-        int x = 0;
-        for (const QSize &s : kScreens) {
-            screens.append(QJsonObject{{u"name"_s, u"screen%1"_s.arg(screens.size())},
-                                       {u"x"_s, x},
-                                       {u"y"_s, 0},
-                                       {u"width"_s, s.width()},
-                                       {u"height"_s, s.height()},
-                                       {u"logicalDpi"_s, 96},
-                                       {u"logicalBaseDpi"_s, 96},
-                                       {u"dpr"_s, 1}});
-            x += s.width();
-        }
-        QFile config(dir.filePath(u"screens.json"_s));
-        if (!config.open(QIODevice::WriteOnly) ||
-            config.write(QJsonDocument(QJsonObject{{u"screens"_s, screens}}).toJson()) < 0)
-            return 1;
-        config.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
-    }
-    QApplication app(argc, argv);
-    TestPlacement test;
-    return QTest::qExec(&test, argc, argv);
+    return test::execOnScreens<TestPlacement>(argc, argv, kScreens);
 }
 
 #include "tst_placement.moc"

@@ -1170,6 +1170,7 @@ void TestLibraryEditor::protectedNames()
     QCOMPARE(f.dialogs.asked.first().text,
              u"Sorry, "_s + name + u" is a core library, and can not be deleted Sam"_s);
     QCOMPARE(f.dialogs.asked.first().title, u"Nivra Math"_s);
+    QCOMPARE(f.dialogs.asked.first().icon, Dialogs::Icon::Question);
     QVERIFY(!f.deletion->deleteEnabled());
     QCOMPARE(f.problems(), table);
     QCOMPARE(f.count(u"Table3"_s), libraries);
@@ -1196,6 +1197,9 @@ void TestLibraryEditor::deletionRemovesExactlyTheLibrary()
     QCOMPARE(f.dialogs.asked.first().text,
              u"WARNING - You are about to delete a Library  Nivra  and all the problems contained "
              "in it.  Are you sure this is what you would like to do??"_s);
+    // A hasty Enter keeps the library.
+    QCOMPARE(f.dialogs.asked.first().buttons, Dialogs::Buttons::YesNoDefaultNo);
+    QCOMPARE(f.dialogs.asked.first().icon, Dialogs::Icon::Critical);
     QCOMPARE(f.sql(u"SELECT group_concat(Chapter) FROM Table3"_s),
              u"Addition,Subtraction,Multiplication,Division,Other"_s);
     QCOMPARE(f.sql(u"SELECT group_concat(week) FROM Table2 WHERE id > 663"_s), u"Other,Nivra "_s);

@@ -1,6 +1,9 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPrinter>
 
 #include <sqlite3.h>
@@ -41,7 +44,7 @@ Dialogs::Answer ScriptedDialogs::messageBox(QWidget *, const QString &text, cons
                                             Buttons buttons, Icon icon)
 {
     const OpenBox open(*this);
-    asked.append({QStringLiteral("message"), text, title, icon});
+    asked.append({QStringLiteral("message"), text, title, icon, 0, buttons});
     if (whileOpen)
         whileOpen();
     if (buttons == Buttons::Ok)
@@ -74,6 +77,31 @@ bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter &printer)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(fileNames.takeFirst());
     }
+    return true;
+}
+
+bool useOffscreenScreens(const QList<QSize> &sizes, const QString &configPath)
+{
+    QJsonArray screens;
+    int x = 0;
+    for (const QSize &s : sizes) {
+        screens.append(
+            QJsonObject{{QStringLiteral("name"), QStringLiteral("screen%1").arg(screens.size())},
+                        {QStringLiteral("x"), x},
+                        {QStringLiteral("y"), 0},
+                        {QStringLiteral("width"), s.width()},
+                        {QStringLiteral("height"), s.height()},
+                        {QStringLiteral("logicalDpi"), 96},
+                        {QStringLiteral("logicalBaseDpi"), 96},
+                        {QStringLiteral("dpr"), 1}});
+        x += s.width();
+    }
+    QFile config(configPath);
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), screens}}).toJson()) < 0)
+        return false;
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configPath.toLocal8Bit());
     return true;
 }
 

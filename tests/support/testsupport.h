@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QList>
+#include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -40,8 +41,9 @@ public:
         QString kind; // "input", "message", "open", "save", "printer"
         QString text;
         QString title;
-        Icon icon = Icon::None; // message boxes
-        int maxLength = 0;      // input boxes
+        Icon icon = Icon::None;        // message boxes
+        int maxLength = 0;             // input boxes
+        Buttons buttons = Buttons::Ok; // message boxes
     };
 
     // Answers are taken in order; an exhausted script answers Cancel / No / Ok.
@@ -66,6 +68,10 @@ public:
 };
 
 QByteArray fileBytes(const QString &path);
+
+// Before the application is made: the offscreen platform shows these screens side by side,
+// left to right, their layout written to configPath. False when it cannot be written.
+bool useOffscreenScreens(const QList<QSize> &sizes, const QString &configPath);
 
 // The first column of the first row a query gives, read straight from the file through a
 // connection of its own ("<no row>" when there is none).

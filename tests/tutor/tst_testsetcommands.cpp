@@ -191,6 +191,7 @@ void TestTestSetCommands::openLibrary()
         if (a.kind == u"message") {
             QCOMPARE(a.text, kRetry);
             QCOMPARE(a.title, u"Nivra Math"_s);
+            QCOMPARE(a.icon, Dialogs::Icon::Question);
             ++asked;
         }
     }

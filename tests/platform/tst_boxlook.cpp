@@ -1,0 +1,321 @@
+// The boxes, dialogs and menus in the program's own look, on the screen sizes learners have:
+// three screens side by side on the offscreen platform, one per size.
+#include "look.h"
+#include "qtdialogs.h"
+#include "screensmain.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace nivra;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QList<QSize> kScreens{{1024, 600}, {1280, 800}, {1920, 1080}};
+
+// The person in front of the box: once a box is open, looks at it, then closes it.
+class Person : public QTimer
+{
+public:
+    explicit Person(std::function<void(QWidget *box)> look) : m_look(std::move(look))
+    {
+        connect(this, &QTimer::timeout, this, [this] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                stop();
+                QCoreApplication::processEvents();
+                m_look(box);
+                box->close();
+            }
+        });
+        start(10);
+    }
+
+private:
+    std::function<void(QWidget *box)> m_look;
+};
+
+// A window filling the given screen, for a box to open over.
+struct Opener
+{
+    explicit Opener(QScreen *screen)
+    {
+        window.setScreen(screen);
+        window.setGeometry(screen->availableGeometry());
+        window.show();
+    }
+    QWidget window;
+};
+
+QScreen *screenOfSize(QSize size)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *screen : screens)
+        if (screen->size() == size)
+            return screen;
+    return nullptr;
+}
+
+QString where(const QRect &box, const QRect &room)
+{
+    return u"box %1,%2 %3x%4 in %5,%6 %7x%8"_s.arg(box.x())
+        .arg(box.y())
+        .arg(box.width())
+        .arg(box.height())
+        .arg(room.x())
+        .arg(room.y())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+// Every button of the box at least 40 px tall with its caption whole inside it, no picture.
+void checkButtons(QWidget *box)
+{
+    const QList<QPushButton *> buttons = box->findChildren<QPushButton *>();
+    QVERIFY(!buttons.isEmpty());
+    for (const QPushButton *button : buttons) {
+        if (!button->isVisible())
+            continue;
+        QVERIFY2(button->height() >= 40, qPrintable(button->text()));
+        const QString caption = QString(button->text()).remove(u'&');
+        QVERIFY2(button->fontMetrics().horizontalAdvance(caption) < button->width() - 8,
+                 qPrintable(caption));
+        QVERIFY2(button->font().pixelSize() >= 16, qPrintable(caption));
+        QVERIFY2(button->icon().isNull(), qPrintable(caption));
+    }
+}
+
+} // namespace
+
+class TestBoxLook : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void iconsAreOurs_data();
+    void iconsAreOurs();
+    void boxesGrowWithTheScreen_data();
+    void boxesGrowWithTheScreen();
+    void deleteWarningDefaultsToNo();
+    void dialogsInTheLook_data();
+    void dialogsInTheLook();
+    void menusInTheLook();
+};
+
+void TestBoxLook::initTestCase()
+{
+    for (const QSize &size : kScreens)
+        QVERIFY2(screenOfSize(size),
+                 qPrintable(u"no %1x%2 screen"_s.arg(size.width()).arg(size.height())));
+}
+
+void TestBoxLook::iconsAreOurs_data()
+{
+    QTest::addColumn<Dialogs::Icon>("icon");
+    QTest::addColumn<QStyle::StandardPixmap>("platforms");
+    QTest::newRow("information") << Dialogs::Icon::Information << QStyle::SP_MessageBoxInformation;
+    QTest::newRow("warning") << Dialogs::Icon::Warning << QStyle::SP_MessageBoxWarning;
+    QTest::newRow("critical") << Dialogs::Icon::Critical << QStyle::SP_MessageBoxCritical;
+    QTest::newRow("question") << Dialogs::Icon::Question << QStyle::SP_MessageBoxQuestion;
+}
+
+// The box shows the picture drawn for its kind, not the desktop's, and each kind its own.
+void TestBoxLook::iconsAreOurs()
+{
+    QFETCH(Dialogs::Icon, icon);
+    QFETCH(QStyle::StandardPixmap, platforms);
+    Opener opener(screenOfSize(kScreens.first()));
+    QtDialogs dialogs;
+    QImage shown;
+    const Person person(
+        [&](QWidget *box) { shown = static_cast<QMessageBox *>(box)->iconPixmap().toImage(); });
+    dialogs.messageBox(&opener.window, u"Please Enter A Library Name."_s, u"Nivra Math"_s,
+                       Dialogs::Buttons::Ok, icon);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.size(), QSize(QtDialogs::kBoxIconPx, QtDialogs::kBoxIconPx));
+    QCOMPARE(shown, look::boxIcon(icon, QtDialogs::kBoxIconPx).toImage());
+    const QImage desktops = QApplication::style()
+                                ->standardIcon(platforms)
+                                .pixmap(QtDialogs::kBoxIconPx)
+                                .toImage()
+                                .convertToFormat(shown.format());
+    QVERIFY(shown != desktops);
+    for (Dialogs::Icon other : {Dialogs::Icon::Information, Dialogs::Icon::Warning,
+                                Dialogs::Icon::Critical, Dialogs::Icon::Question})
+        if (other != icon)
+            QVERIFY(shown != look::boxIcon(other, QtDialogs::kBoxIconPx).toImage());
+    // Outlined in plum, as every picture of the program.
+    bool plum = false;
+    for (int y = 0; y < shown.height() && !plum; ++y)
+        for (int x = 0; x < shown.width() && !plum; ++x)
+            plum = shown.pixelColor(x, y) == QColor(0x2B, 0x21, 0x40);
+    QVERIFY(plum);
+}
+
+void TestBoxLook::boxesGrowWithTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("textPx");
+    for (const auto &[size, px] :
+         {std::pair{kScreens[0], 24}, std::pair{kScreens[1], 30}, std::pair{kScreens[2], 43}}) {
+        const QString at = u"%1x%2"_s.arg(size.width()).arg(size.height());
+        QTest::addRow("input box, %s", qPrintable(at)) << size << u"input"_s << px;
+        QTest::addRow("yes or no, %s", qPrintable(at)) << size << u"yesno"_s << px;
+    }
+}
+
+// Bigger on a bigger screen, as the main window; whole on the screen, buttons big and whole.
+void TestBoxLook::boxesGrowWithTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, kind);
+    QFETCH(int, textPx);
+    QScreen *on = screenOfSize(screen);
+    Opener opener(on);
+    QtDialogs dialogs;
+    int seenPx = 0, promptPx = 0, entryPx = 0;
+    QRect seen;
+    const Person person([&](QWidget *box) {
+        seenPx = box->font().pixelSize();
+        seen = box->frameGeometry();
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                promptPx = label->font().pixelSize();
+        if (const auto *entry = box->findChild<QLineEdit *>())
+            entryPx = entry->font().pixelSize();
+        checkButtons(box);
+    });
+    if (kind == u"input")
+        dialogs.inputBox(&opener.window,
+                         u"Enter Number Of Problems You Would Like Included From The Entire "
+                         "Library Of Math Problems."_s,
+                         u"Create Random Test From "_s, {});
+    else
+        dialogs.messageBox(&opener.window,
+                           u"WARNING - You are about to delete a Library  Nivra  and all the "
+                           "problems contained in it.  Are you sure this is what you would like "
+                           "to do??"_s,
+                           u"Nivra Math"_s, Dialogs::Buttons::YesNoDefaultNo,
+                           Dialogs::Icon::Critical);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(seenPx, textPx);
+    QCOMPARE(promptPx, textPx);
+    if (kind == u"input")
+        QVERIFY2(entryPx > textPx, qPrintable(QString::number(entryPx)));
+    const QRect room = on->availableGeometry();
+    QVERIFY2(room.contains(seen), qPrintable(where(seen, room)));
+    // Long lines, not a narrow, tall column of words.
+    QVERIFY2(seen.width() > seen.height(), qPrintable(where(seen, room)));
+}
+
+// Enter on the library deletion's warning answers No: Yes must be chosen.
+void TestBoxLook::deleteWarningDefaultsToNo()
+{
+    Opener opener(screenOfSize(kScreens.first()));
+    QtDialogs dialogs;
+    QString defaultButton;
+    QTimer person;
+    connect(&person, &QTimer::timeout, &person, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        person.stop();
+        if (box->defaultButton())
+            defaultButton = box->defaultButton()->text().remove(u'&');
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    person.start(10);
+    const Dialogs::Answer answer = dialogs.messageBox(
+        &opener.window, u"WARNING - You are about to delete a Library"_s, u"Nivra Math"_s,
+        Dialogs::Buttons::YesNoDefaultNo, Dialogs::Icon::Critical);
+    QCOMPARE(defaultButton, u"No"_s);
+    QCOMPARE(answer, Dialogs::Answer::No);
+}
+
+void TestBoxLook::dialogsInTheLook_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("kind");
+    for (const QSize &size : kScreens) {
+        const QString at = u"%1x%2"_s.arg(size.width()).arg(size.height());
+        QTest::addRow("open file, %s", qPrintable(at)) << size << u"open"_s;
+        QTest::addRow("printer, %s", qPrintable(at)) << size << u"printer"_s;
+    }
+}
+
+// Qt's widget dialogs, in the cream of the boxes with words a parent reads, whole on screen.
+void TestBoxLook::dialogsInTheLook()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, kind);
+    QScreen *on = screenOfSize(screen);
+    Opener opener(on);
+    QtDialogs dialogs;
+    QRect seen;
+    int smallestPx = 1000;
+    QColor panel;
+    const Person person([&](QWidget *box) {
+        seen = box->frameGeometry();
+        panel = box->palette().color(box->backgroundRole());
+        for (const QWidget *w : box->findChildren<QWidget *>())
+            if (w->isVisible() && w->window() == box && qobject_cast<const QLabel *>(w))
+                smallestPx = std::min(smallestPx, QFontInfo(w->font()).pixelSize());
+        checkButtons(box);
+    });
+    QPrinter printer;
+    if (kind == u"open")
+        dialogs.openFileName(&opener.window, u"ZPT Files (*.zpt)|*.zpt"_s);
+    else
+        dialogs.choosePrinter(&opener.window, printer);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(panel, QColor(0xFF, 0xF8, 0xE7));
+    QVERIFY2(smallestPx >= 16 && smallestPx < 1000, qPrintable(QString::number(smallestPx)));
+    const QRect room = on->availableGeometry();
+    QVERIFY2(room.contains(seen), qPrintable(where(seen, room)));
+}
+
+// Every window's menus in the application-wide look: 16 px or more, cream with plum words.
+void TestBoxLook::menusInTheLook()
+{
+    look::installOnApplication();
+    QMainWindow window;
+    QMenu *file = window.menuBar()->addMenu(u"&File"_s);
+    file->addAction(u"Exit"_s);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    file->ensurePolished();
+    QVERIFY2(QFontInfo(window.menuBar()->font()).pixelSize() >= 16,
+             qPrintable(QString::number(QFontInfo(window.menuBar()->font()).pixelSize())));
+    QVERIFY2(QFontInfo(file->font()).pixelSize() >= 16,
+             qPrintable(QString::number(QFontInfo(file->font()).pixelSize())));
+    QCOMPARE(file->palette().color(QPalette::Window), QColor(0xFF, 0xF8, 0xE7));
+    QCOMPARE(file->palette().color(QPalette::WindowText), QColor(0x2B, 0x21, 0x40));
+    qApp->setStyleSheet({});
+}
+
+int main(int argc, char **argv)
+{
+    return test::execOnScreens<TestBoxLook>(argc, argv, kScreens);
+}
+
+#include "tst_boxlook.moc"
