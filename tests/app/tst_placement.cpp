@@ -21,8 +21,6 @@ using F = TutorState::Field;
 
 namespace {
 
-const QList<QSize> kScreens{{1024, 600}, {1280, 800}, {1920, 1080}};
-
 // The main window filling one screen, its character shown in windows of its own.
 struct Fixture : test::Form1Fixture
 {
@@ -42,15 +40,6 @@ QWindow *characterWindow(bool balloon)
         if (w->title() == u"genie"_s &&
             w->flags().testFlag(Qt::WindowTransparentForInput) == balloon)
             return w;
-    }
-    return nullptr;
-}
-
-QScreen *screenOfSize(QSize size)
-{
-    for (QScreen *s : QGuiApplication::screens()) {
-        if (s->geometry().size() == size)
-            return s;
     }
     return nullptr;
 }
@@ -83,7 +72,7 @@ private Q_SLOTS:
 void TestPlacement::balloonLeavesTheTestReadable_data()
 {
     QTest::addColumn<QSize>("screen");
-    for (const QSize &s : kScreens)
+    for (const QSize &s : test::kScreenSizes)
         QTest::newRow(qPrintable(u"%1x%2"_s.arg(s.width()).arg(s.height()))) << s;
 }
 
@@ -93,7 +82,7 @@ void TestPlacement::balloonLeavesTheTestReadable_data()
 void TestPlacement::balloonLeavesTheTestReadable()
 {
     QFETCH(QSize, screen);
-    QScreen *s = screenOfSize(screen);
+    QScreen *s = test::screenOfSize(screen);
     QVERIFY(s);
     Fixture f;
     QVERIFY(f.openOn(s));
@@ -160,7 +149,7 @@ void TestPlacement::movesStayOnScreenOffControls_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QPoint>("to");
-    for (const QSize &s : kScreens) {
+    for (const QSize &s : test::kScreenSizes) {
         const QString size = u"%1x%2"_s.arg(s.width()).arg(s.height());
         // The library tour's last stop lies below a small screen.
         QTest::newRow(qPrintable(size + u" far below"_s)) << s << QPoint(120, 900);
@@ -177,7 +166,7 @@ void TestPlacement::movesStayOnScreenOffControls()
 {
     QFETCH(QSize, screen);
     QFETCH(QPoint, to);
-    QScreen *s = screenOfSize(screen);
+    QScreen *s = test::screenOfSize(screen);
     QVERIFY(s);
     Fixture f;
     QVERIFY(f.openOn(s));
@@ -210,7 +199,7 @@ void TestPlacement::windowOpenedOverTheCharacter_data()
 void TestPlacement::windowOpenedOverTheCharacter()
 {
     QFETCH(bool, speaking);
-    QScreen *s = screenOfSize(kScreens.first());
+    QScreen *s = test::screenOfSize(test::kScreenSizes.first());
     QVERIFY(s);
     Fixture f;
     QVERIFY(f.openOn(s));
@@ -240,7 +229,7 @@ void TestPlacement::windowOpenedOverTheCharacter()
 
 int main(int argc, char **argv)
 {
-    return test::execOnScreens<TestPlacement>(argc, argv, kScreens);
+    return test::execOnScreens<TestPlacement>(argc, argv, test::kScreenSizes);
 }
 
 #include "tst_placement.moc"

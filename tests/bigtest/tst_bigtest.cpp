@@ -7,7 +7,7 @@
 #include "documentprinting.h"
 #include "frmprint.h"
 #include "frmtest.h"
-#include "screensizes.h"
+#include "screensmain.h"
 #include "tutortrace.h"
 
 #include <QLabel>

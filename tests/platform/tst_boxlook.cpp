@@ -28,8 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<QSize> kScreens{{1024, 600}, {1280, 800}, {1920, 1080}};
-
 // The person in front of the box: once a box is open, looks at it, then closes it.
 class Person : public QTimer
 {
@@ -62,15 +60,6 @@ struct Opener
     }
     QWidget window;
 };
-
-QScreen *screenOfSize(QSize size)
-{
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (QScreen *screen : screens)
-        if (screen->size() == size)
-            return screen;
-    return nullptr;
-}
 
 QString where(const QRect &box, const QRect &room)
 {
@@ -121,8 +110,8 @@ private Q_SLOTS:
 
 void TestBoxLook::initTestCase()
 {
-    for (const QSize &size : kScreens)
-        QVERIFY2(screenOfSize(size),
+    for (const QSize &size : test::kScreenSizes)
+        QVERIFY2(test::screenOfSize(size),
                  qPrintable(u"no %1x%2 screen"_s.arg(size.width()).arg(size.height())));
 }
 
@@ -141,7 +130,7 @@ void TestBoxLook::iconsAreOurs()
 {
     QFETCH(Dialogs::Icon, icon);
     QFETCH(QStyle::StandardPixmap, platforms);
-    Opener opener(screenOfSize(kScreens.first()));
+    Opener opener(test::screenOfSize(test::kScreenSizes.first()));
     QtDialogs dialogs;
     QImage shown;
     const Person person(
@@ -175,7 +164,8 @@ void TestBoxLook::boxesGrowWithTheScreen_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("textPx");
     for (const auto &[size, px] :
-         {std::pair{kScreens[0], 24}, std::pair{kScreens[1], 30}, std::pair{kScreens[2], 43}}) {
+         {std::pair{test::kScreenSizes[0], 24}, std::pair{test::kScreenSizes[1], 30},
+          std::pair{test::kScreenSizes[2], 43}}) {
         const QString at = u"%1x%2"_s.arg(size.width()).arg(size.height());
         QTest::addRow("input box, %s", qPrintable(at)) << size << u"input"_s << px;
         QTest::addRow("yes or no, %s", qPrintable(at)) << size << u"yesno"_s << px;
@@ -188,7 +178,7 @@ void TestBoxLook::boxesGrowWithTheScreen()
     QFETCH(QSize, screen);
     QFETCH(QString, kind);
     QFETCH(int, textPx);
-    QScreen *on = screenOfSize(screen);
+    QScreen *on = test::screenOfSize(screen);
     Opener opener(on);
     QtDialogs dialogs;
     int seenPx = 0, promptPx = 0, entryPx = 0;
@@ -230,7 +220,7 @@ void TestBoxLook::boxesGrowWithTheScreen()
 // Enter on the library deletion's warning answers No: Yes must be chosen.
 void TestBoxLook::deleteWarningDefaultsToNo()
 {
-    Opener opener(screenOfSize(kScreens.first()));
+    Opener opener(test::screenOfSize(test::kScreenSizes.first()));
     QtDialogs dialogs;
     QString defaultButton;
     QTimer person;
@@ -255,7 +245,7 @@ void TestBoxLook::dialogsInTheLook_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("kind");
-    for (const QSize &size : kScreens) {
+    for (const QSize &size : test::kScreenSizes) {
         const QString at = u"%1x%2"_s.arg(size.width()).arg(size.height());
         QTest::addRow("open file, %s", qPrintable(at)) << size << u"open"_s;
         QTest::addRow("printer, %s", qPrintable(at)) << size << u"printer"_s;
@@ -267,7 +257,7 @@ void TestBoxLook::dialogsInTheLook()
 {
     QFETCH(QSize, screen);
     QFETCH(QString, kind);
-    QScreen *on = screenOfSize(screen);
+    QScreen *on = test::screenOfSize(screen);
     Opener opener(on);
     QtDialogs dialogs;
     QRect seen;
@@ -315,7 +305,7 @@ void TestBoxLook::menusInTheLook()
 
 int main(int argc, char **argv)
 {
-    return test::execOnScreens<TestBoxLook>(argc, argv, kScreens);
+    return test::execOnScreens<TestBoxLook>(argc, argv, test::kScreenSizes);
 }
 
 #include "tst_boxlook.moc"

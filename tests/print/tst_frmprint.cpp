@@ -5,7 +5,7 @@
 #include "printsurfaceview.h"
 #include "printtestutil.h"
 #include "random.h"
-#include "screensizes.h"
+#include "screensmain.h"
 #include "testsupport.h"
 #include "tutorstate.h"
 #include "zptformat.h"
