@@ -3,12 +3,10 @@
 #include "form1.h"
 #include "form1fixture.h"
 #include "form1widgets.h"
+#include "offscreenscreens.h"
 #include "querycatalogue.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +21,7 @@ using F = TutorState::Field;
 
 namespace {
 
-const QList<QSize> kScreens{{1024, 600}, {1280, 800}, {1920, 1080}};
+const QList<QSize> &kScreens = test::kLearnerScreens;
 
 // The main window filling one screen, its character shown in windows of its own.
 struct Fixture : test::Form1Fixture
@@ -44,15 +42,6 @@ QWindow *characterWindow(bool balloon)
         if (w->title() == u"genie"_s &&
             w->flags().testFlag(Qt::WindowTransparentForInput) == balloon)
             return w;
-    }
-    return nullptr;
-}
-
-QScreen *screenOfSize(QSize size)
-{
-    for (QScreen *s : QGuiApplication::screens()) {
-        if (s->geometry().size() == size)
-            return s;
     }
     return nullptr;
 }
@@ -95,7 +84,7 @@ void TestPlacement::balloonLeavesTheTestReadable_data()
 void TestPlacement::balloonLeavesTheTestReadable()
 {
     QFETCH(QSize, screen);
-    QScreen *s = screenOfSize(screen);
+    QScreen *s = test::screenOfSize(screen);
     QVERIFY(s);
     Fixture f;
     QVERIFY(f.openOn(s));
@@ -179,7 +168,7 @@ void TestPlacement::movesStayOnScreenOffControls()
 {
     QFETCH(QSize, screen);
     QFETCH(QPoint, to);
-    QScreen *s = screenOfSize(screen);
+    QScreen *s = test::screenOfSize(screen);
     QVERIFY(s);
     Fixture f;
     QVERIFY(f.openOn(s));
@@ -212,7 +201,7 @@ void TestPlacement::windowOpenedOverTheCharacter_data()
 void TestPlacement::windowOpenedOverTheCharacter()
 {
     QFETCH(bool, speaking);
-    QScreen *s = screenOfSize(kScreens.first());
+    QScreen *s = test::screenOfSize(kScreens.first());
     QVERIFY(s);
     Fixture f;
     QVERIFY(f.openOn(s));
@@ -243,27 +232,8 @@ void TestPlacement::windowOpenedOverTheCharacter()
 int main(int argc, char **argv)
 {
     QTemporaryDir dir;
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == u"offscreen"_s) {
-        QJsonArray screens;
-        int x = 0;
-        for (const QSize &s : kScreens) {
-            screens.append(QJsonObject{{u"name"_s, u"screen%1"_s.arg(screens.size())},
-                                       {u"x"_s, x},
-                                       {u"y"_s, 0},
-                                       {u"width"_s, s.width()},
-                                       {u"height"_s, s.height()},
-                                       {u"logicalDpi"_s, 96},
-                                       {u"logicalBaseDpi"_s, 96},
-                                       {u"dpr"_s, 1}});
-            x += s.width();
-        }
-        QFile config(dir.filePath(u"screens.json"_s));
-        if (!config.open(QIODevice::WriteOnly) ||
-            config.write(QJsonDocument(QJsonObject{{u"screens"_s, screens}}).toJson()) < 0)
-            return 1;
-        config.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
-    }
+    if (!test::useOffscreenScreens(kScreens, dir.path()))
+        return 1;
     QApplication app(argc, argv);
     TestPlacement test;
     return QTest::qExec(&test, argc, argv);
