@@ -41,11 +41,12 @@ const QRect kCounters[4] = {
     {345, 36, 48, 28}, {411, 36, 48, 28}, {477, 36, 48, 28}, {543, 36, 48, 28}};
 const QRect kClouds[CloudIsland::CloudCount] = {
     {68, 78, 128, 100}, {202, 78, 128, 100}, {336, 78, 128, 100}, {470, 78, 128, 100}};
-const QRect kProblem(196, 198, 428, 56);
-const QRect kFeedback(196, 254, 428, 44);
-// Beside the problem and its feedback, on the left, where the learner looks.
-const QRect kFeedbackPicture(104, 204, 88, 88);
-const QRect kAnswer(330, 302, 164, 40);
+// The problem, its feedback and the answer box in one column; the right or wrong picture
+// beside the problem on their right, clear of the character's home on the left.
+const QRect kProblem(196, 198, 340, 56);
+const QRect kFeedback(196, 254, 340, 44);
+const QRect kFeedbackPicture(544, 202, 92, 92);
+const QRect kAnswer(284, 302, 164, 40);
 const QRect kPad(200, 350, 420, 44);
 // The button row starts left of the problem, clear of the character's home above it, so that
 // each caption fits on one line at 16 px on the smallest screen.

@@ -943,7 +943,7 @@ void TestForm1::feedbackPicture()
     QVERIFY(visible());
     QCOMPARE(FeedbackPicture::pictureFor(shown->mood()), picture);
     QVERIFY(QSvgRenderer(picture).isValid());
-    QVERIFY(shown->geometry().right() < f.form->pod1->geometry().left());
+    QVERIFY(shown->geometry().left() > f.form->pod1->geometry().right());
 
     // Typing the next answer takes the picture away with the result line.
     run.keyPressed(Qt::Key_1, u"1"_s);

@@ -196,6 +196,11 @@ void TestLook::windowReads()
                     area.contains(fm.boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text));
                 if (!oneLine && !wrapped)
                     faults << u"%1: \"%2\" does not fit"_s.arg(described(c), text);
+            } else if (qobject_cast<const FeedbackLabel *>(c)) {
+                QFont bold = c->font();
+                bold.setBold(true);
+                if (QFontMetrics(bold).horizontalAdvance(text) > c->width())
+                    faults << u"%1: \"%2\" does not fit"_s.arg(described(c), text);
             } else if (const auto *l = qobject_cast<const QLabel *>(c); l && !l->wordWrap()) {
                 if (fm.horizontalAdvance(text) > c->width() || fm.height() > c->height())
                     faults << u"%1: \"%2\" does not fit"_s.arg(described(c), text);
