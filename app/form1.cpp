@@ -37,20 +37,25 @@ namespace {
 // Design rectangles in pixels of the 644 x 443 layout (9660 x 6645 twips, 15 to a pixel).
 const QRect kIsland(56, 0, 550, 188);
 const QRect kChapter(70, 8, 260, 28);
-const QRect kCounters[4] = {{345, 36, 48, 28}, {411, 36, 48, 28}, {477, 36, 48, 28},
-                            {543, 36, 48, 28}};
+const QRect kCounters[4] = {
+    {345, 36, 48, 28}, {411, 36, 48, 28}, {477, 36, 48, 28}, {543, 36, 48, 28}};
 const QRect kClouds[CloudIsland::CloudCount] = {
     {68, 78, 128, 100}, {202, 78, 128, 100}, {336, 78, 128, 100}, {470, 78, 128, 100}};
-const QRect kProblem(196, 198, 428, 56);
-const QRect kFeedback(196, 254, 428, 44);
-const QRect kAnswer(330, 302, 164, 40);
+// The problem, its feedback and the answer box in one column; the right or wrong picture
+// beside the problem on their right, clear of the character's home on the left.
+const QRect kProblem(196, 198, 340, 56);
+const QRect kFeedback(196, 254, 340, 44);
+const QRect kFeedbackPicture(544, 202, 92, 92);
+const QRect kAnswer(284, 302, 164, 40);
 const QRect kPad(200, 350, 420, 44);
-const QRect kRepeat(196, 402, 196, 32);
-const QRect kGiveUp(398, 402, 92, 32);
-const QRect kTell(496, 402, 78, 32);
-const QRect kExit(580, 402, 48, 32);
+// The button row starts left of the problem, clear of the character's home above it, so that
+// each caption fits on one line at 16 px on the smallest screen.
+const QRect kRepeat(24, 402, 254, 32);
+const QRect kGiveUp(284, 402, 118, 32);
+const QRect kTell(408, 402, 124, 32);
+const QRect kExit(538, 402, 90, 32);
 // The buttons' design font size; the help's text is never smaller than they are shown.
-constexpr qreal kButtonFontPx = 10.5;
+constexpr qreal kButtonFontPx = 12.5;
 
 // Design rectangles where they stand on the screen.
 QList<QRect> onScreen(const QList<QRect> &design, QPointF origin, qreal scale)
@@ -70,7 +75,7 @@ QList<QRect> mustRead(QPointF origin, qreal scale, bool problemShown, bool feedb
     if (problemShown)
         design += kProblem;
     if (feedbackShown)
-        design += kFeedback;
+        design += {kFeedback, kFeedbackPicture};
     return onScreen(design, origin, scale);
 }
 
@@ -123,8 +128,8 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
 
     // The documents read the page of the printer the preview's surface composes for.
     m_documents = new DocumentPrinting(
-        *m_state, [this]() -> PreviewWindow & { return printPreview(); },
-        currentPrinterPageSize(), this);
+        *m_state, [this]() -> PreviewWindow & { return printPreview(); }, currentPrinterPageSize(),
+        this);
 
     m_returns = new ReturnWatch(this);
     // A double-click whose first click closes the window over this one does not click here.
@@ -157,13 +162,12 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
         Timer2.start();
     });
     connect(m_commands, &MainCommands::endProgram, this, [] { QCoreApplication::exit(0); });
-    connect(m_surface, &DesignSurface::mappingChanged, this,
-            [this](QPointF origin, qreal scale) {
-                m_services.characters.setScreenMapping(origin, scale);
-                m_mapping = {origin, scale};
-                updateBalloonObstacles();
-                m_help.setTextPixelSize(qCeil(kButtonFontPx * scale));
-            });
+    connect(m_surface, &DesignSurface::mappingChanged, this, [this](QPointF origin, qreal scale) {
+        m_services.characters.setScreenMapping(origin, scale);
+        m_mapping = {origin, scale};
+        updateBalloonObstacles();
+        m_help.setTextPixelSize(qCeil(kButtonFontPx * scale));
+    });
 
     // Time1 follows the clock from one whole second to the next.
     Timer1.setObjectName(QStringLiteral("Timer1"));
@@ -227,9 +231,9 @@ void Form1::buildControls()
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         box->setAlignment(Qt::AlignCenter);
-        box->setStyleSheet(QStringLiteral(
-            "QLineEdit { background: #FFFFFF; color: #2B2140; font-weight: bold;"
-            " border: 2px solid #2B2140; border-radius: 6px; }"));
+        box->setStyleSheet(
+            QStringLiteral("QLineEdit { background: #FFFFFF; color: #2B2140; font-weight: bold;"
+                           " border: 2px solid #2B2140; border-radius: 6px; }"));
         m_surface->place(box, kCounters[i], 17);
         *counters[i] = box;
     }
@@ -290,15 +294,20 @@ void Form1::buildControls()
     named(fxlabWord, "fxlabWord", QStringLiteral("Feedback"));
     m_surface->place(fxlabWord, kFeedback, 28);
 
+    picFeedback = new FeedbackPicture;
+    picFeedback->setObjectName(QStringLiteral("picFeedback"));
+    m_surface->place(picFeedback, kFeedbackPicture);
+    picFeedback->hide();
+
     txtSpell = new QLineEdit;
     named(txtSpell, "txtSpell", QStringLiteral("Your answer"));
     txtSpell->setAlignment(Qt::AlignCenter);
     txtSpell->setMaxLength(MaxAnswerLength);
     // Black with cyan bold 12-point text, framed so a child finds it.
-    txtSpell->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #000000; color: #00FFFF; font-weight: bold;"
-        " border: 3px solid #7EC8F2; border-radius: 8px; }"
-        "QLineEdit:focus { border-color: #FFC93C; }"));
+    txtSpell->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #000000; color: #00FFFF; font-weight: bold;"
+                       " border: 3px solid #7EC8F2; border-radius: 8px; }"
+                       "QLineEdit:focus { border-color: #FFC93C; }"));
     m_surface->place(txtSpell, kAnswer, 22);
     txtSpell->installEventFilter(this);
     connect(txtSpell, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -460,8 +469,8 @@ void Form1::load()
     m_help.SetupHelp(this);
     m_state->set(TutorState::Date1, QString());
     m_state->set(TutorState::Date1,
-                 QLocale(QLocale::English).toString(m_services.clock.now().date(),
-                                                    QStringLiteral("MMMM d, yyyy")));
+                 QLocale(QLocale::English)
+                     .toString(m_services.clock.now().date(), QStringLiteral("MMMM d, yyyy")));
     m_services.random.seedFromClock(m_services.clock);
     if (!m_data2->requery(Query::startupSet()))
         reportStoreFailure(m_data2->lastError());
@@ -578,6 +587,10 @@ void Form1::showFeedback()
         break;
     }
     fxlabWord->setEffect(m_state->fxlabWordEffect(), mood);
+    // The picture goes with the words: hidden while the learner types the next answer, gone
+    // when a new test starts.
+    const bool shown = m_state->fxlabWordVisible() && !fxlabWord->text().isEmpty();
+    picFeedback->setMood(shown ? mood : FeedbackLabel::Mood::Plain);
 }
 
 void Form1::showCloud(CloudIsland::Cloud cloud)
@@ -634,10 +647,9 @@ frmPrint &Form1::printPreview()
 void Form1::showLibrarySelection()
 {
     if (!m_library) {
-        m_library = new frmSelctLibrary(
-            {*m_state, m_services.characters, m_services.dialogs, m_services.clock,
-             m_services.random},
-            this);
+        m_library = new frmSelctLibrary({*m_state, m_services.characters, m_services.dialogs,
+                                         m_services.clock, m_services.random},
+                                        this);
         // Closed, the window's layout gives the character back to the main window's.
         connect(m_library, &QObject::destroyed, m_surface, &DesignSurface::announceMapping);
         m_library->load();
@@ -653,8 +665,8 @@ frmSelctLibrary *Form1::librarySelection() const
 void Form1::showLibraryEditor()
 {
     if (!m_editor) {
-        m_editor = new frmEdit({*m_state, m_services.db, m_services.characters, m_services.dialogs},
-                               this);
+        m_editor =
+            new frmEdit({*m_state, m_services.db, m_services.characters, m_services.dialogs}, this);
         // Closed, the editor's layout gives the character back to the main window's.
         connect(m_editor, &QObject::destroyed, m_surface, &DesignSurface::announceMapping);
         connect(m_editor, &frmEdit::helpRequested, this, [this] { m_help.ShowHelpContents(); });
@@ -673,8 +685,8 @@ frmEdit *Form1::libraryEditor() const
 void Form1::showBigTest()
 {
     if (!m_bigTest) {
-        m_bigTest = new frmTest(*m_state, m_services.characters, m_services.clock, *m_documents,
-                                this);
+        m_bigTest =
+            new frmTest(*m_state, m_services.characters, m_services.clock, *m_documents, this);
         m_bigTest->installEventFilter(this);
     }
     m_bigTest->show();
@@ -806,8 +818,8 @@ void Form1::showOpener(PreviewOpener opener)
 
 void Form1::reportStoreFailure(const QString &message)
 {
-    m_services.dialogs.messageBox(this, message, QStringLiteral("Nivra Math"),
-                                  Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
+    m_services.dialogs.messageBox(this, message, QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok,
+                                  Dialogs::Icon::Warning);
 }
 
 bool Form1::characterAway() const

@@ -33,6 +33,7 @@ class Sound;
 class DesignSurface;
 class PictureLabel;
 class FeedbackLabel;
+class FeedbackPicture;
 class DigitKey;
 class ReturnWatch;
 class frmAbout;
@@ -125,13 +126,14 @@ public:
     std::pair<QPointF, qreal> m_mapping{QPointF(), 1.0};
     QLineEdit *txtRight, *txtWrong, *txtTotal, *txtScore, *txtSpell;
     FeedbackLabel *fxlabWord;
+    // The right or wrong picture beside the problem while the feedback shows.
+    FeedbackPicture *picFeedback;
     PictureLabel *Mh3dFrame1;
     std::array<DigitKey *, 10> digitKeys{};
     QPushButton *cmdRepeat, *cmdShow, *Command3, *Command1;
-    QAction *mnuOpen, *mnuResults, *mnuPrintList, *mnuAnswerSheets, *mnuFlash, *mnuSide1,
-        *mnuSide2, *mnuSpeaks, *mnuTest, *mnuEnd, *mnuSelectLibrary, *mnuEditList,
-        *mnuChangeNivra, *mnuHide, *mnuShowNivra, *mnuThisTest, *mnuFriend, *mnuContents,
-        *mnuAbout;
+    QAction *mnuOpen, *mnuResults, *mnuPrintList, *mnuAnswerSheets, *mnuFlash, *mnuSide1, *mnuSide2,
+        *mnuSpeaks, *mnuTest, *mnuEnd, *mnuSelectLibrary, *mnuEditList, *mnuChangeNivra, *mnuHide,
+        *mnuShowNivra, *mnuThisTest, *mnuFriend, *mnuContents, *mnuAbout;
     QAction *mnuProgress;
     // The parents' way to the progress window beside the menus, away from the child's controls.
     QPushButton *cmdProgress;

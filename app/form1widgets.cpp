@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSvgRenderer>
 #include <QTabBar>
 #include <QtMath>
 
@@ -182,6 +183,49 @@ void FeedbackLabel::paintEvent(QPaintEvent *)
     painter.strokePath(text, QPen(plum, qMax(3.0, f.pixelSize() / 7.0), Qt::SolidLine, Qt::RoundCap,
                                   Qt::RoundJoin));
     painter.fillPath(text, colour);
+}
+
+FeedbackPicture::FeedbackPicture(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+QString FeedbackPicture::pictureFor(FeedbackLabel::Mood mood)
+{
+    switch (mood) {
+    case FeedbackLabel::Mood::Right:
+        return QStringLiteral(":/app/feedback-right.svg");
+    case FeedbackLabel::Mood::Wrong:
+        return QStringLiteral(":/app/feedback-wrong.svg");
+    case FeedbackLabel::Mood::Plain:
+    case FeedbackLabel::Mood::Answer:
+        break;
+    }
+    return {};
+}
+
+void FeedbackPicture::setMood(FeedbackLabel::Mood mood)
+{
+    m_mood = mood;
+    const QString file = pictureFor(mood);
+    setAccessibleName(mood == FeedbackLabel::Mood::Right   ? QStringLiteral("Right")
+                      : mood == FeedbackLabel::Mood::Wrong ? QStringLiteral("Try again")
+                                                           : QString());
+    setVisible(!file.isEmpty());
+    update();
+}
+
+void FeedbackPicture::paintEvent(QPaintEvent *)
+{
+    QSvgRenderer renderer(pictureFor(m_mood));
+    if (!renderer.isValid())
+        return;
+    // Square and centred, whatever shape the surface gives the picture.
+    const int side = qMin(width(), height());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side));
 }
 
 ReturnWatch::ReturnWatch(QWidget *window) : QObject(window), m_window(window)

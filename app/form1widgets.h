@@ -87,6 +87,27 @@ private:
     int m_frame = 0;
 };
 
+// The picture beside the problem that tells a right answer from a wrong one without reading
+// or sound: a smiling sun with a green tick, or a soft cloud with a coral cross. Shows
+// nothing for any other mood.
+class FeedbackPicture : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FeedbackPicture(QWidget *parent = nullptr);
+    void setMood(FeedbackLabel::Mood mood);
+    FeedbackLabel::Mood mood() const { return m_mood; }
+    // The picture file the mood shows; "" when it shows none.
+    static QString pictureFor(FeedbackLabel::Mood mood);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    FeedbackLabel::Mood m_mood = FeedbackLabel::Mood::Plain;
+};
+
 // Tells a window's return from another window apart from the closing of one of its own
 // modal boxes (input and message boxes, file and printer dialogs): under a window manager
 // both activate the window again, but only the first is the learner coming back.

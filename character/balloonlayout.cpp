@@ -115,11 +115,21 @@ BalloonLayout layoutBalloon(const BalloonState &balloon, const QFont &font, qrea
     return out;
 }
 
+QRect balloonWindowRect(const BalloonPlacement &place, const BalloonMetrics &metrics)
+{
+    const qreal margin = metrics.line + 1;
+    return place.bubble.united(QRectF(place.tip, QSizeF(0.01, 0.01)))
+        .adjusted(-margin, -margin, margin, margin)
+        .toAlignedRect();
+}
+
 BalloonPlacement placeBalloon(QSizeF bubble, const QRectF &figure, QPointF mouth,
                               const QRect &screenRect, const QList<QRect> &obstacles,
                               const BalloonMetrics &m, const QList<QRect> &keepClear)
 {
-    const QRectF screen(screenRect);
+    // The bubble keeps its outline, and the pixel its window rounds out to, on the screen.
+    const int outline = int(std::ceil(m.line)) + 2;
+    const QRectF screen(screenRect.adjusted(outline, outline, -outline, -outline));
     struct Candidate
     {
         BalloonPlacement place;
@@ -290,6 +300,9 @@ BalloonPlacement placeBalloon(QSizeF bubble, const QRectF &figure, QPointF mouth
         toward /= std::hypot(toward.x(), toward.y());
     }
     p.tip = p.base + toward * m.tail;
+    // Toward a mouth beyond the screen's edge the point stops at the edge.
+    p.tip = QPointF(into(p.tip.x(), screen.left(), screen.right()),
+                    into(p.tip.y(), screen.top(), screen.bottom()));
     return p;
 }
 

@@ -66,11 +66,16 @@ struct BalloonPlacement
     QPointF tip;  // the tail's point, toward the mouth
 };
 
+// The balloon's window on the screen: the bubble and the tail's point with the outline
+// drawn around them.
+QRect balloonWindowRect(const BalloonPlacement &place, const BalloonMetrics &metrics);
+
 // Takes the side of the figure (its box on screen) whose bubble fits on the screen beside
 // it and covers the fewest obstacles. When every side covers something the bubble slides
 // along the sides and, failing that, goes to the nearest spot of the screen that covers
 // nothing. What must be read (keepClear) is covered only where no spot of the screen is
-// free of it. A bubble larger than the screen keeps to its top-left.
+// free of it. The whole balloon window (balloonWindowRect) stays on the screen; a bubble
+// larger than the screen keeps to its top-left.
 BalloonPlacement placeBalloon(QSizeF bubble, const QRectF &figure, QPointF mouth,
                               const QRect &screen, const QList<QRect> &obstacles,
                               const BalloonMetrics &metrics, const QList<QRect> &keepClear = {});

@@ -257,10 +257,7 @@ private:
     {
         const BalloonMetrics &m = m_metrics;
         const QRectF bubble = m_place.bubble;
-        const qreal margin = m.line + 1;
-        const QRect geometry = bubble.united(QRectF(m_place.tip, QSizeF(0.01, 0.01)))
-                                   .adjusted(-margin, -margin, margin, margin)
-                                   .toAlignedRect();
+        const QRect geometry = balloonWindowRect(m_place, m);
         if (m_image.size() != geometry.size())
             m_image = QImage(geometry.size(), QImage::Format_ARGB32_Premultiplied);
         m_image.fill(Qt::transparent);

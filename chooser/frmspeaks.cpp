@@ -17,7 +17,8 @@ namespace nivra {
 
 namespace {
 
-constexpr qreal kFontPx = 9.5;
+// The buttons: 16 px words and 40 px targets on the smallest screen.
+constexpr qreal kFontPx = 12;
 constexpr qreal kStoryFontPx = 13;
 
 // A vector drawing filling its box.
@@ -114,11 +115,11 @@ frmSpeaks::frmSpeaks(TutorState &state, CharacterService &characters,
         field->setAccessibleName(field->text().remove(u'&'));
         field->setStyleSheet(islandButtonStyle());
         field->setCursor(Qt::PointingHandCursor);
-        m_surface->place(field, twips(x, 5640, 1095, 375), kFontPx);
+        m_surface->place(field, twips(x, 5580, 1500, 450), kFontPx);
     };
-    button(cmdPrint, "cmdPrint", "&Print", 2520);
-    button(cmdSpeak, "cmdSpeak", "&Nivra Speak", 3720);
-    button(cmdExit, "cmdExit", "E&xit", 5760);
+    button(cmdPrint, "cmdPrint", "&Print", 2280);
+    button(cmdSpeak, "cmdSpeak", "&Nivra Speak", 3930);
+    button(cmdExit, "cmdExit", "E&xit", 5580);
 
     connect(cmdSpeak, &QPushButton::clicked, this, [this] {
         if (!m_logic->speak(txtSpeak->toPlainText()))

@@ -26,22 +26,23 @@ namespace nivra {
 
 namespace {
 
-// Every rectangle relative to the window: a control that the design layout places inside a
-// frame or picture has that container's position added to its own.
-const QRect kFrame1 = twips(120, 120, 3015, 2655);
-const QRect kFrame2 = twips(360, 2760, 2295, 1815);
-const QRect kFrame3 = twips(960, 5040, 7455, 1575);
+// Every rectangle relative to the window, in pixels of the 645 x 443 design. What the child
+// clicks is at least 30 design pixels tall (40 on the smallest screen) and its words at
+// least 12.5 (16 there); a caption too long for one line takes two in its button.
+const QRect kFrame1(8, 8, 201, 177);
+const QRect kFrame2(24, 188, 151, 130);
+const QRect kFrame3(64, 360, 497, 81);
 const QRect kImage1 = twips(5280, 720, 4395, 4425);
 const QRect kImage2 = twips(3000, 120, 1245, 1260);
 const QRect kImage3 = twips(6720, 240, 1500, 525);
 const QRect kList1 = twips(5280 + 1440, 720 + 480, 1455, 2055);
-const QRect kNivra = twips(5280 + 2760, 720 + 3960, 855, 255);
-const QRect kStop = twips(8040, 4680, 855, 255);
-const QRect kTimes = twips(480, 4680, 2175, 375);
-const QRect kCommand2 = twips(960 + 600, 5040 + 360, 2775, 375);
-const QRect kAll = twips(960 + 600, 5040 + 840, 2775, 375);
-const QRect kChoose = twips(960 + 3840, 5040 + 360, 3135, 375);
-const QRect kCommand1 = twips(960 + 3840, 5040 + 840, 3135, 375);
+const QRect kNivra(536, 316, 62, 31);
+const QRect kStop = kNivra;
+const QRect kTimes(16, 322, 158, 34);
+const QRect kCommand2(70, 364, 240, 35);
+const QRect kAll(70, 402, 240, 35);
+const QRect kChoose(316, 364, 240, 35);
+const QRect kCommand1(316, 402, 240, 35);
 const QRect kFrame4 = twips(2640, 4080, 975, 855);
 const QRect kFrame5 = twips(4800, 4080, 975, 855);
 const QRect kFrame6 = twips(3720, 4080, 975, 855);
@@ -52,17 +53,17 @@ QRect numberRect(int number)
 {
     const int column = number <= 4 ? 0 : number <= 8 ? 1 : 2;
     const int row = number <= 4 ? number : number <= 8 ? number - 5 : number - 9;
-    return twips(120 + 360 + 720 * column, 120 + 360 + 360 * row, 615, 255);
+    return QRect(14 + 62 * column, 12 + 34 * row, 56, 31);
 }
 
 QRect operationRect(int operation)
 {
-    return twips(360 + 360, 2760 + 240 + 360 * operation, 1815, 255);
+    return QRect(36, 192 + 31 * operation, 130, 30);
 }
 
-constexpr qreal kButtonFontPx = 10.5;
-constexpr qreal kOptionFontPx = 11;
-constexpr qreal kListFontPx = 11;
+constexpr qreal kButtonFontPx = 12.5;
+constexpr qreal kOptionFontPx = 12.5;
+constexpr qreal kListFontPx = 12.5;
 
 const char *const kFrameStyle =
     "QFrame { background: #2B2140; border: 2px solid #7EC8F2; border-radius: 10px; }";
@@ -305,8 +306,10 @@ void frmSelctLibrary::load()
 
 void frmSelctLibrary::showOnScreen()
 {
-    // Without a window manager nothing maximises the window: give it the screen ourselves.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    // Without a window manager nothing maximises the window: give it the screen ourselves,
+    // the one its opener is on.
+    const QWidget *opener = parentWidget();
+    if (QScreen *screen = opener ? opener->screen() : QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     showMaximized();
     raise();

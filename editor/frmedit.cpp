@@ -7,9 +7,9 @@
 #include "problemlistmodel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -47,7 +47,8 @@ const QRect kSymbol = twips(1710, 600, 450, 540);
 const QRect kWord2 = twips(2190, 600, 1440, 540);
 const QRect kEquals = twips(3660, 600, 450, 540);
 const QRect kAnswer = twips(4140, 600, 1800, 540);
-const QRect kOptions = twips(240, 1350, 5700, 660);
+// The options reach towards the books: "Mutiplication" needs the room.
+const QRect kOptions = twips(240, 1350, 7440, 660);
 const QRect kWeek = twips(240, 2370, 2700, 480);
 const QRect kProblems = twips(3090, 2370, 2850, 480);
 const QRect kList2 = twips(240, 3180, 1980, 2640);
@@ -216,17 +217,27 @@ void frmEdit::buildControls()
                               {optSub, C::optSub, "Subtraction"},
                               {optTimes, C::optTimes, "Mutiplication"},
                               {optDiv, C::optDiv, "Division"}};
-    int column = 0;
+    // Each option as wide as its caption needs at the design size (its round mark does not
+    // grow with the window, so it is counted at full size), the room left shared out.
+    constexpr qreal kOptionFontPx = 12;
+    constexpr int kMark = 26;
+    QFont designFont = font();
+    designFont.setBold(true);
+    designFont.setPixelSize(int(kOptionFontPx));
+    const QFontMetrics metrics(designFont);
+    int needed = 0;
+    for (const Option &o : options)
+        needed += metrics.horizontalAdvance(QLatin1String(o.caption)) + kMark;
+    const QRect r = kOptions;
+    const int spare = qMax(0, r.width() - 20 - needed) / int(std::size(options));
+    int left = r.x() + 10;
     for (const Option &o : options) {
         o.field = new QRadioButton(QLatin1String(o.caption));
         named(o.field, o.control, QLatin1String(o.caption));
         m_options->addButton(o.field, int(o.control));
-        const QRect r = kOptions;
-        m_surface->place(o.field,
-                         QRect(r.x() + 10 + column * (r.width() - 20) / 4, r.y() + 6,
-                               (r.width() - 20) / 4, r.height() - 12),
-                         12);
-        ++column;
+        const int width = metrics.horizontalAdvance(QLatin1String(o.caption)) + kMark + spare;
+        m_surface->place(o.field, QRect(left, r.y() + 6, width, r.height() - 12), kOptionFontPx);
+        left += width;
     }
     onOptionChosen(m_options, this, [this](int id) { m_logic->optionClicked(C(id)); });
 
@@ -348,8 +359,10 @@ void frmEdit::load()
 
 void frmEdit::showOnScreen()
 {
-    // Without a window manager nothing maximises the window: give it the screen ourselves.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    // Without a window manager nothing maximises the window: give it the screen ourselves,
+    // the one its opener is on.
+    const QWidget *opener = parentWidget();
+    if (QScreen *screen = opener ? opener->screen() : QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     showMaximized();
     raise();

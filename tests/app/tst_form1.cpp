@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QtTest>
 
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void faultyCharacterFile();
     void startUpFailure();
     void menus();
+    void feedbackPicture_data();
+    void feedbackPicture();
     void cloudPictures();
     void helpAndAbout();
     void printPreviewComesBackHere();
@@ -909,6 +912,52 @@ void TestForm1::startUpFailure()
     QCOMPARE(dialogs.asked.at(0).title, u"Nivra Math"_s);
     QVERIFY(dialogs.asked.at(0).text.contains(app.dbPath()));
     QVERIFY(!QFile::exists(app.dbPath())); // never created
+}
+
+void TestForm1::feedbackPicture_data()
+{
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("right") << true << u":/app/feedback-right.svg"_s;
+    QTest::newRow("wrong") << false << u":/app/feedback-wrong.svg"_s;
+}
+
+// A child who cannot read the result line and hears nothing still sees how the answer went:
+// the picture beside the problem shows from the judgement until the next answer is typed.
+void TestForm1::feedbackPicture()
+{
+    QFETCH(bool, right);
+    QFETCH(QString, picture);
+    Fixture f;
+    f.open();
+    FeedbackPicture *shown = f.form->picFeedback;
+    const auto visible = [&] { return shown->isVisibleTo(f.form.get()); };
+    QVERIFY(!visible());
+    TestRun &run = f.form->testRun();
+    run.startTest();
+    QVERIFY(!f.form->state().get(F::pod1).isEmpty());
+    QVERIFY(!visible());
+
+    f.form->state().set(F::txtSpell, right ? f.form->state().txtWord.text() : u"99999"_s);
+    run.checkAnswer();
+    QVERIFY(visible());
+    QCOMPARE(FeedbackPicture::pictureFor(shown->mood()), picture);
+    QVERIFY(QSvgRenderer(picture).isValid());
+    QVERIFY(shown->geometry().left() > f.form->pod1->geometry().right());
+
+    // Typing the next answer takes the picture away with the result line.
+    run.keyPressed(Qt::Key_1, u"1"_s);
+    QVERIFY(!visible());
+    // A new test starts with none, whatever the last answer was.
+    f.form->state().set(F::txtSpell, right ? f.form->state().txtWord.text() : u"99999"_s);
+    run.checkAnswer();
+    QVERIFY(visible());
+    run.startTest();
+    QVERIFY(!visible());
+    // "I Give Up" shows the answer, not a judgement.
+    run.giveUp();
+    QVERIFY(!f.form->fxlabWord->text().isEmpty());
+    QVERIFY(!visible());
 }
 
 void TestForm1::menus()

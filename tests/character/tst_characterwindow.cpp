@@ -293,7 +293,9 @@ private Q_SLOTS:
         QCOMPARE(int(p.side), side);
         QCOMPARE(p.bubble.size(), QSizeF(bubble));
         if (bubble.width() > screen.width()) {
-            QCOMPARE(p.bubble.topLeft(), QPointF(screen.topLeft()));
+            // As near the top-left as its outline allows.
+            const qreal outline = std::ceil(m.line) + 2;
+            QCOMPARE(p.bubble.topLeft(), QPointF(screen.topLeft()) + QPointF(outline, outline));
             return;
         }
         QVERIFY(QRectF(screen).contains(p.bubble));
@@ -305,6 +307,63 @@ private Q_SLOTS:
 
     // What must be read stays uncovered wherever the screen has room: the bubble slides
     // along a side or goes to the nearest free spot, and covers the fewest controls there.
+    // Wherever the character stands, against any edge or corner or half off the screen, the
+    // balloon's whole window, outline and tail included, is on the screen.
+    void balloonWindowOnScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("figure");
+        QTest::addColumn<int>("lines");
+        for (const QRect screen :
+             {QRect(0, 0, 1024, 600), QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)}) {
+            const int w = 120 * screen.height() / 443, h = 150 * screen.height() / 443;
+            const int l = screen.left(), t = screen.top();
+            const int r = screen.right() + 1 - w, b = screen.bottom() + 1 - h;
+            const int mx = screen.center().x() - w / 2, my = screen.center().y() - h / 2;
+            const QList<std::pair<const char *, QPoint>> spots{
+                {"left", {l, my}},
+                {"right", {r, my}},
+                {"top", {mx, t}},
+                {"bottom", {mx, b}},
+                {"top-left", {l, t}},
+                {"top-right", {r, t}},
+                {"bottom-left", {l, b}},
+                {"bottom-right", {r, b}},
+                {"half off left", {l - w / 2, my}},
+                {"half off top", {mx, t - h / 2}},
+                {"half off right", {r + w / 2, my}},
+                {"half off bottom", {mx, b + h / 2}}};
+            for (const auto &[name, at] : spots) {
+                for (const int lines : {1, 4}) {
+                    QTest::newRow(qPrintable(u"%1x%2 %3, %4 lines"_s.arg(screen.width())
+                                                 .arg(screen.height())
+                                                 .arg(QLatin1String(name))
+                                                 .arg(lines)))
+                        << screen << QRect(at, QSize(w, h)) << lines;
+                }
+            }
+        }
+    }
+
+    void balloonWindowOnScreen()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, figure);
+        QFETCH(int, lines);
+        const QPointF mouth(figure.center().x(), figure.top() + figure.height() * 0.35);
+        const BalloonMetrics m = balloonMetrics(screen.height() / 443.0);
+        const QSizeF bubble(m.textWidth + 2 * m.pad, lines * (m.fontPx + 8) + 2 * m.pad);
+        // With and without the main window's controls to keep off.
+        for (const QList<QRect> &obstacles : {QList<QRect>{}, QList<QRect>{screen}}) {
+            const BalloonPlacement p = placeBalloon(bubble, figure, mouth, screen, obstacles, m);
+            const QRect window = balloonWindowRect(p, m);
+            QVERIFY2(screen.contains(window), qPrintable(u"(%1,%2 %3x%4)"_s.arg(window.x())
+                                                             .arg(window.y())
+                                                             .arg(window.width())
+                                                             .arg(window.height())));
+        }
+    }
+
     void balloonKeepsClear_data()
     {
         QTest::addColumn<QRect>("screen");

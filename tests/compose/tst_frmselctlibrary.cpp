@@ -152,36 +152,32 @@ void TestFrmSelctLibrary::controlsAtTheirPlaces_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("List1") << "List1" << twips(5280 + 1440, 720 + 480, 1455, 2055) << "";
-    QTest::newRow("Mh3dFrame1") << "Mh3dFrame1" << twips(120, 120, 3015, 2655) << "";
-    QTest::newRow("Mh3dFrame2") << "Mh3dFrame2" << twips(360, 2760, 2295, 1815) << "";
-    QTest::newRow("Mh3dFrame3") << "Mh3dFrame3" << twips(960, 5040, 7455, 1575) << "";
+    QTest::newRow("Mh3dFrame1") << "Mh3dFrame1" << QRect(8, 8, 201, 177) << "";
+    QTest::newRow("Mh3dFrame2") << "Mh3dFrame2" << QRect(24, 188, 151, 130) << "";
+    QTest::newRow("Mh3dFrame3") << "Mh3dFrame3" << QRect(64, 360, 497, 81) << "";
     const char *numbers[] = {"opt0", "opt1", "opt2", "opt3",  "opt4",  "opt5", "opt6",
                              "opt7", "opt8", "opt9", "opy10", "opt11", "opt12"};
-    const int xs[] = {360, 1080, 1800};
     for (int n = 0; n <= 12; ++n) {
         const int column = n <= 4 ? 0 : n <= 8 ? 1 : 2;
         const int row = n <= 4 ? n : n <= 8 ? n - 5 : n - 9;
-        QTest::newRow(numbers[n]) << numbers[n]
-                                  << twips(120 + xs[column], 120 + 360 + 360 * row, 615, 255)
+        QTest::newRow(numbers[n]) << numbers[n] << QRect(14 + 62 * column, 12 + 34 * row, 56, 31)
                                   << QString::number(n);
     }
     const char *operations[] = {"optAdd", "optSub", "optTimes", "optDiv"};
     const char *captions[] = {"Addition", "Subtraction", "Multiplication", "Division"};
     for (int i = 0; i < 4; ++i)
         QTest::newRow(operations[i])
-            << operations[i] << twips(360 + 360, 2760 + 240 + 360 * i, 1815, 255) << captions[i];
-    QTest::newRow("cmdTimes") << "cmdTimes" << twips(480, 4680, 2175, 375)
-                              << "&Create Times Tables";
-    QTest::newRow("Command2") << "Command2" << twips(960 + 600, 5040 + 360, 2775, 375)
+            << operations[i] << QRect(36, 192 + 31 * i, 130, 30) << captions[i];
+    QTest::newRow("cmdTimes") << "cmdTimes" << QRect(16, 322, 158, 34) << "&Create Times Tables";
+    QTest::newRow("Command2") << "Command2" << QRect(70, 364, 240, 35)
                               << "Select Size Of Test From All Libraries";
-    QTest::newRow("cmdAll") << "cmdAll" << twips(960 + 600, 5040 + 840, 2775, 375)
-                            << "All Math Problems And E&xit";
-    QTest::newRow("cmdChoose") << "cmdChoose" << twips(960 + 3840, 5040 + 360, 3135, 375)
+    QTest::newRow("cmdAll") << "cmdAll" << QRect(70, 402, 240, 35) << "All Math Problems And E&xit";
+    QTest::newRow("cmdChoose") << "cmdChoose" << QRect(316, 364, 240, 35)
                                << "Choose Size Of Test And Leave";
-    QTest::newRow("Command1") << "Command1" << twips(960 + 3840, 5040 + 840, 3135, 375)
+    QTest::newRow("Command1") << "Command1" << QRect(316, 402, 240, 35)
                               << "Select All Problems In Library And &Leave";
     QTest::newRow("FXImage1") << "FXImage1" << twips(5280, 720, 4395, 4425) << "";
-    QTest::newRow("cmdNivra") << "cmdNivra" << twips(5280 + 2760, 720 + 3960, 855, 255) << "&Nivra";
+    QTest::newRow("cmdNivra") << "cmdNivra" << QRect(536, 316, 62, 31) << "&Nivra";
     QTest::newRow("FXImage2") << "FXImage2" << twips(3000, 120, 1245, 1260) << "";
     QTest::newRow("FXImage3") << "FXImage3" << twips(6720, 240, 1500, 525) << "";
     QTest::newRow("Mh3dFrame4") << "Mh3dFrame4" << twips(2640, 4080, 975, 855) << "";
