@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace nivra {
@@ -12,8 +13,8 @@ class CharacterService;
 class DesignSurface;
 class TutorState;
 
-// The character selection window: a black band the four characters stand over, and Update
-// And Leave, wired to CharacterChoice.
+// The character selection window: a stage the four characters stand on, each over its name
+// plate, and Update And Leave, wired to CharacterChoice.
 class frmAgent : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     // 6960 x 3690 twips).
     static constexpr QRect kDesignRect{101, 95, 464, 246};
 
+    // A character's name plate on the stage, in the window's design pixels.
+    static QRect plateRect(const QString &name);
+
     QPushButton *Command1;
 
 Q_SIGNALS:
@@ -41,7 +45,11 @@ private:
     void updateAndLeave();
     void store();
 
+    static constexpr int kFigureDesignWidth = 100;
+    static constexpr int kPlateWidth = 86;
+
     CharacterChoice *m_logic;
+    std::array<QLabel *, CharacterLineUp::Count> m_plates{};
     DesignSurface *m_surface;
     bool m_leaving = false;
 };

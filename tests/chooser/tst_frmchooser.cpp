@@ -95,6 +95,8 @@ private Q_SLOTS:
     void choiceTakesEffectAtNextStart_data();
     void choiceTakesEffectAtNextStart();
     void agentWindowLayout();
+    void lineUpStandsInPlace_data();
+    void lineUpStandsInPlace();
     void storyWindowRoundTrip();
     void emptyStoryRemindsByName();
 };
@@ -170,6 +172,60 @@ void TestFrmChooser::agentWindowLayout()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f.form->characterChoice());
     QCOMPARE(f.storedAgent(), u"genie"_s);
+}
+
+void TestFrmChooser::lineUpStandsInPlace_data()
+{
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("after the greeting") << true << QString() << QString();
+    QTest::newRow("greeting still playing") << false << QString() << QString();
+    QTest::newRow("still speaking") << true << u"Speak"_s << QString();
+    QTest::newRow("still animating") << true << u"Congratulate"_s << QString();
+    QTest::newRow("greeting playing, robby chosen") << false << QString() << u"robby"_s;
+    QTest::newRow("merlin chosen") << true << QString() << u"merlin"_s;
+}
+
+// Whatever the main window's character is doing when the window opens, the four end in their
+// places, one beside the other, and stay there through a choice.
+void TestFrmChooser::lineUpStandsInPlace()
+{
+    QFETCH(bool, settled);
+    QFETCH(QString, before);
+    QFETCH(QString, chosen);
+    Fixture f;
+    f.open();
+    if (settled)
+        f.service->runUntilIdle();
+    if (before == u"Speak")
+        f.form->character().speak(u"A long story about numbers "_s.repeated(20));
+    else if (!before.isEmpty())
+        f.form->character().play(before);
+    f.service->process();
+    f.form->mnuChangeNivra->trigger();
+    QPointer<frmAgent> window = f.form->characterChoice();
+    QVERIFY(window);
+    QApplication::setActiveWindow(window);
+    CharacterLineUp &lineUp = window->logic().lineUp();
+    if (!chosen.isEmpty()) {
+        f.service->process();
+        const int agent = CharacterLineUp::nameOf(1) == chosen ? 1 : 3;
+        Q_EMIT lineUp.agent(agent).dblClick(chosen);
+    }
+    f.service->runUntilIdle();
+    QRect previous;
+    for (const QString &name : {u"merlin"_s, u"genie"_s, u"peedy"_s, u"robby"_s}) {
+        const CharacterHandle c = lineUp.character(name);
+        QVERIFY(c.isVisible());
+        QCOMPARE(c.position(), CharacterChoice::placeOf(name));
+        // Each stands on the window's stage, right of the one before.
+        const QRect body = c.screenBody();
+        QVERIFY2(previous.isNull() || body.center().x() > previous.center().x(), qPrintable(name));
+        previous = body;
+    }
+    if (!chosen.isEmpty())
+        QCOMPARE(f.form->state().txtAgent.text(), chosen);
 }
 
 void TestFrmChooser::storyWindowRoundTrip()
