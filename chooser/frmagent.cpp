@@ -38,24 +38,24 @@ protected:
         p.setPen(outline);
         p.setBrush(QColor(0x7E, 0xC8, 0xF2));
         p.drawRoundedRect(QRectF(4, 4, m_design.width() - 8, m_design.height() - 8), 18, 18);
-        // The sun in the corner, a cloud on each side.
+        // The sun between the name plates, two birds far off.
         p.setBrush(QColor(0xFF, 0xC9, 0x3C));
-        p.drawEllipse(QPointF(m_design.width() - 40, 34), 18, 18);
-        p.setPen(QPen(QColor(0x2B, 0x21, 0x40), 2));
-        p.setBrush(Qt::white);
-        for (const QPointF at : {QPointF(60, 26), QPointF(250, 18)}) {
-            QPainterPath cloud;
-            cloud.addEllipse(at, 18, 10);
-            cloud.addEllipse(at + QPointF(16, -5), 14, 11);
-            cloud.addEllipse(at + QPointF(30, 1), 14, 9);
-            p.drawPath(cloud.simplified());
+        p.drawEllipse(QPointF(356, 22), 13, 13);
+        p.setPen(QPen(QColor(0x2B, 0x21, 0x40), 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        for (const QPointF at : {QPointF(136, 52), QPointF(236, 60)}) {
+            QPainterPath bird(at);
+            bird.quadTo(at + QPointF(4, -5), at + QPointF(8, 0));
+            bird.quadTo(at + QPointF(12, -5), at + QPointF(16, 0));
+            p.drawPath(bird);
         }
         // The island: grass on a band of sand.
         p.setPen(outline);
         p.setBrush(QColor(0xFF, 0xE0, 0x9A));
-        p.drawRoundedRect(QRectF(14, 168, m_design.width() - 28, 64), 30, 30);
+        const qreal h = m_design.height();
+        p.drawRoundedRect(QRectF(14, h - 80, m_design.width() - 28, 68), 30, 30);
         p.setBrush(QColor(0x6C, 0xC5, 0x70));
-        p.drawRoundedRect(QRectF(14, 150, m_design.width() - 28, 44), 22, 22);
+        p.drawRoundedRect(QRectF(14, h - 100, m_design.width() - 28, 46), 22, 22);
     }
 
 private:
@@ -111,19 +111,24 @@ frmAgent::frmAgent(TutorState &state, CharacterService &characters, QWidget *par
     Command1->setStyleSheet(islandButtonStyle());
     Command1->setCursor(Qt::PointingHandCursor);
     // At 2640, 3120 twips, as tall and wide as its caption needs to be read and hit.
-    m_surface->place(Command1, QRect(176, 208, 150, 34), kButtonFontPx);
+    m_surface->place(Command1, QRect(176, 218, 180, 34), kButtonFontPx);
     connect(Command1, &QPushButton::clicked, this, &frmAgent::updateAndLeave);
 
+    // The window covers the main window's controls and what is read there: while it is open,
+    // the four stand and speak over it alone. The main window sets its own again when it is
+    // active once more.
+    characters.setBalloonObstacles({}, {});
     m_logic->load();
 }
 
 QRect frmAgent::plateRect(const QString &name)
 {
-    // Centred under the figure, which stands with its top-left at its place.
+    // Over the figure's head, as a sign hung from the top of the stage: the figures stand
+    // down to the island's edge, where Update And Leave is.
     const QPoint place = CharacterChoice::placeOf(name) - kDesignRect.topLeft();
-    const int centre = place.x() + kFigureDesignWidth / 2;
-    return QRect(qBound(10, centre - kPlateWidth / 2, kDesignRect.width() - 10 - kPlateWidth), 160,
-                 kPlateWidth, 26);
+    const int centre = place.x() + kFigureCentre;
+    return QRect(qBound(8, centre - kPlateWidth / 2, kDesignRect.width() - 8 - kPlateWidth), 6,
+                 kPlateWidth, 24);
 }
 
 void frmAgent::store()

@@ -25,9 +25,10 @@ public:
 
     CharacterChoice &logic() { return *m_logic; }
 
-    // The window's place and size in the main window's design pixels (1515, 1425 and
-    // 6960 x 3690 twips).
-    static constexpr QRect kDesignRect{101, 95, 464, 246};
+    // The window's place and size in the main window's design pixels: at 1515, 1425 and
+    // 6960 twips wide (3690 high), with room below the figures, which stand down to 300, for
+    // Update And Leave to be large enough to read and hit.
+    static constexpr QRect kDesignRect{101, 95, 464, 258};
 
     // A character's name plate on the stage, in the window's design pixels.
     static QRect plateRect(const QString &name);
@@ -45,8 +46,9 @@ private:
     void updateAndLeave();
     void store();
 
-    static constexpr int kFigureDesignWidth = 100;
-    static constexpr int kPlateWidth = 86;
+    // The middle of a figure's body, right of where it stands, in design pixels.
+    static constexpr int kFigureCentre = 87;
+    static constexpr int kPlateWidth = 84;
 
     CharacterChoice *m_logic;
     std::array<QLabel *, CharacterLineUp::Count> m_plates{};

@@ -7,13 +7,16 @@
 #include "frmagent.h"
 #include "frmprint.h"
 #include "frmspeaks.h"
+#include "offscreenscreens.h"
 #include "random.h"
+#include "readabletext.h"
 #include "sound.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -39,14 +42,14 @@ struct Fixture
     // "genie speak ...": every request to any character.
     QStringList requests;
 
-    Fixture()
+    explicit Fixture(bool showWindows = false)
     {
         QString error;
         db = Database::open(app.dbPath(), random, &error);
         db->exec(u"UPDATE Table1 SET Name = 'Sam', Agent = 'genie'"_s);
         service = std::make_unique<CharacterService>(
             clock, CharacterService::Options{QDir(test::shippedAppDir()).filePath(u"characters"_s),
-                                             true, QString(), false, MainCommands::kHome});
+                                             true, QString(), showWindows, MainCommands::kHome});
         QObject::connect(
             service.get(), &CharacterService::traced, service.get(), [this](const QJsonObject &r) {
                 const QString call = r.value("call"_L1).toString();
@@ -194,8 +197,11 @@ void TestFrmChooser::lineUpStandsInPlace()
     QFETCH(bool, settled);
     QFETCH(QString, before);
     QFETCH(QString, chosen);
-    Fixture f;
+    Fixture f(true);
     f.open();
+    // As the program shows it.
+    f.form->showMaximized();
+    QCoreApplication::processEvents();
     if (settled)
         f.service->runUntilIdle();
     if (before == u"Speak")
@@ -223,7 +229,19 @@ void TestFrmChooser::lineUpStandsInPlace()
         const QRect body = c.screenBody();
         QVERIFY2(previous.isNull() || body.center().x() > previous.center().x(), qPrintable(name));
         previous = body;
+        // Under its name plate, clear of the button.
+        const QLabel *plate =
+            window->findChild<QLabel *>(u"lblName"_s + name.left(1).toUpper() + name.mid(1));
+        QVERIFY(plate);
+        const QRect sign(plate->mapToGlobal(QPoint(0, 0)), plate->size());
+        QVERIFY2(body.center().x() > sign.left() && body.center().x() < sign.right(),
+                 qPrintable(name));
+        QVERIFY(!body.intersects(
+            QRect(window->Command1->mapToGlobal(QPoint(0, 0)), window->Command1->size())));
     }
+    // Words for a child: 16 px or more, inside their places; a button to hit.
+    const QStringList faults = test::unreadableText(window, 16);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     if (!chosen.isEmpty())
         QCOMPARE(f.form->state().txtAgent.text(), chosen);
 }
@@ -310,5 +328,14 @@ void TestFrmChooser::emptyStoryRemindsByName()
                                     u"peedy"_s + reminder, u"merlin"_s + reminder}));
 }
 
-QTEST_MAIN(TestFrmChooser)
+// On the smallest screen the program is made for.
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    if (!test::useOffscreenScreens({QSize(1024, 600)}, dir))
+        return 1;
+    QApplication app(argc, argv);
+    TestFrmChooser test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_frmchooser.moc"
