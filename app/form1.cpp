@@ -37,8 +37,8 @@ namespace {
 // Design rectangles in pixels of the 644 x 443 layout (9660 x 6645 twips, 15 to a pixel).
 const QRect kIsland(56, 0, 550, 188);
 const QRect kChapter(70, 8, 260, 28);
-const QRect kCounters[4] = {
-    {345, 36, 48, 28}, {411, 36, 48, 28}, {477, 36, 48, 28}, {543, 36, 48, 28}};
+const QRect kCounters[4] = {{345, 36, 48, 28}, {411, 36, 48, 28}, {477, 36, 48, 28},
+                            {543, 36, 48, 28}};
 const QRect kClouds[CloudIsland::CloudCount] = {
     {68, 78, 128, 100}, {202, 78, 128, 100}, {336, 78, 128, 100}, {470, 78, 128, 100}};
 const QRect kProblem(196, 198, 428, 56);
@@ -123,8 +123,8 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
 
     // The documents read the page of the printer the preview's surface composes for.
     m_documents = new DocumentPrinting(
-        *m_state, [this]() -> PreviewWindow & { return printPreview(); }, currentPrinterPageSize(),
-        this);
+        *m_state, [this]() -> PreviewWindow & { return printPreview(); },
+        currentPrinterPageSize(), this);
 
     m_returns = new ReturnWatch(this);
     // A double-click whose first click closes the window over this one does not click here.
@@ -157,12 +157,13 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
         Timer2.start();
     });
     connect(m_commands, &MainCommands::endProgram, this, [] { QCoreApplication::exit(0); });
-    connect(m_surface, &DesignSurface::mappingChanged, this, [this](QPointF origin, qreal scale) {
-        m_services.characters.setScreenMapping(origin, scale);
-        m_mapping = {origin, scale};
-        updateBalloonObstacles();
-        m_help.setTextPixelSize(qCeil(kButtonFontPx * scale));
-    });
+    connect(m_surface, &DesignSurface::mappingChanged, this,
+            [this](QPointF origin, qreal scale) {
+                m_services.characters.setScreenMapping(origin, scale);
+                m_mapping = {origin, scale};
+                updateBalloonObstacles();
+                m_help.setTextPixelSize(qCeil(kButtonFontPx * scale));
+            });
 
     // Time1 follows the clock from one whole second to the next.
     Timer1.setObjectName(QStringLiteral("Timer1"));
@@ -226,9 +227,9 @@ void Form1::buildControls()
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         box->setAlignment(Qt::AlignCenter);
-        box->setStyleSheet(
-            QStringLiteral("QLineEdit { background: #FFFFFF; color: #2B2140; font-weight: bold;"
-                           " border: 2px solid #2B2140; border-radius: 6px; }"));
+        box->setStyleSheet(QStringLiteral(
+            "QLineEdit { background: #FFFFFF; color: #2B2140; font-weight: bold;"
+            " border: 2px solid #2B2140; border-radius: 6px; }"));
         m_surface->place(box, kCounters[i], 17);
         *counters[i] = box;
     }
@@ -294,10 +295,10 @@ void Form1::buildControls()
     txtSpell->setAlignment(Qt::AlignCenter);
     txtSpell->setMaxLength(MaxAnswerLength);
     // Black with cyan bold 12-point text, framed so a child finds it.
-    txtSpell->setStyleSheet(
-        QStringLiteral("QLineEdit { background: #000000; color: #00FFFF; font-weight: bold;"
-                       " border: 3px solid #7EC8F2; border-radius: 8px; }"
-                       "QLineEdit:focus { border-color: #FFC93C; }"));
+    txtSpell->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: #000000; color: #00FFFF; font-weight: bold;"
+        " border: 3px solid #7EC8F2; border-radius: 8px; }"
+        "QLineEdit:focus { border-color: #FFC93C; }"));
     m_surface->place(txtSpell, kAnswer, 22);
     txtSpell->installEventFilter(this);
     connect(txtSpell, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -459,8 +460,8 @@ void Form1::load()
     m_help.SetupHelp(this);
     m_state->set(TutorState::Date1, QString());
     m_state->set(TutorState::Date1,
-                 QLocale(QLocale::English)
-                     .toString(m_services.clock.now().date(), QStringLiteral("MMMM d, yyyy")));
+                 QLocale(QLocale::English).toString(m_services.clock.now().date(),
+                                                    QStringLiteral("MMMM d, yyyy")));
     m_services.random.seedFromClock(m_services.clock);
     if (!m_data2->requery(Query::startupSet()))
         reportStoreFailure(m_data2->lastError());
@@ -638,9 +639,10 @@ frmPrint &Form1::printPreview()
 void Form1::showLibrarySelection()
 {
     if (!m_library) {
-        m_library = new frmSelctLibrary({*m_state, m_services.characters, m_services.dialogs,
-                                         m_services.clock, m_services.random},
-                                        this);
+        m_library = new frmSelctLibrary(
+            {*m_state, m_services.characters, m_services.dialogs, m_services.clock,
+             m_services.random},
+            this);
         // Closed, the window's layout gives the character back to the main window's.
         connect(m_library, &QObject::destroyed, m_surface, &DesignSurface::announceMapping);
         m_library->load();
@@ -656,8 +658,8 @@ frmSelctLibrary *Form1::librarySelection() const
 void Form1::showLibraryEditor()
 {
     if (!m_editor) {
-        m_editor =
-            new frmEdit({*m_state, m_services.db, m_services.characters, m_services.dialogs}, this);
+        m_editor = new frmEdit({*m_state, m_services.db, m_services.characters, m_services.dialogs},
+                               this);
         // Closed, the editor's layout gives the character back to the main window's.
         connect(m_editor, &QObject::destroyed, m_surface, &DesignSurface::announceMapping);
         connect(m_editor, &frmEdit::helpRequested, this, [this] { m_help.ShowHelpContents(); });
@@ -676,8 +678,8 @@ frmEdit *Form1::libraryEditor() const
 void Form1::showBigTest()
 {
     if (!m_bigTest) {
-        m_bigTest =
-            new frmTest(*m_state, m_services.characters, m_services.clock, *m_documents, this);
+        m_bigTest = new frmTest(*m_state, m_services.characters, m_services.clock, *m_documents,
+                                this);
         m_bigTest->installEventFilter(this);
     }
     m_bigTest->show();
@@ -809,8 +811,8 @@ void Form1::showOpener(PreviewOpener opener)
 
 void Form1::reportStoreFailure(const QString &message)
 {
-    m_services.dialogs.messageBox(this, message, QStringLiteral("Nivra Math"), Dialogs::Buttons::Ok,
-                                  Dialogs::Icon::Warning);
+    m_services.dialogs.messageBox(this, message, QStringLiteral("Nivra Math"),
+                                  Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
 }
 
 bool Form1::characterAway() const
