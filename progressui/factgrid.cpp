@@ -42,7 +42,8 @@ struct Geometry
 QFont gridFont(qreal unit, bool bold)
 {
     QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(qMax(6, qRound(unit * 0.5)));
+    // Half a square, and no smaller than a parent reads with ease where the squares allow it.
+    f.setPixelSize(qMax(6, qRound(qMax(unit * 0.5, qMin(13.0, unit * 0.75)))));
     f.setBold(bold);
     return f;
 }

@@ -121,6 +121,11 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
         " QPushButton:disabled { color: #9A93A8; border-color: #9A93A8; }"
         " QListWidget { color: #2B2140; background: #FFFFFF; border: 2px solid #2B2140;"
         " border-radius: 8px; font-size: 15px; }"
+        " QScrollBar:vertical { background: #2B2140; width: 16px; border-radius: 8px; }"
+        " QScrollBar::handle:vertical { background: #FFC93C; border: 2px solid #FFF8E7;"
+        " border-radius: 8px; min-height: 40px; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
         " QToolTip { color: #2B2140; background: #FFF8E7; border: 2px solid #2B2140;"
         " font-size: 14px; }"));
 
