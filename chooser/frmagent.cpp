@@ -2,6 +2,7 @@
 
 #include "characterservice.h"
 #include "designsurface.h"
+#include "palette.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -18,8 +19,9 @@ namespace {
 constexpr qreal kPlateFontPx = 16;
 constexpr qreal kButtonFontPx = 16;
 
-// The stage the four stand on: a sky framed in plum with a sun and two small clouds, and a
-// grassy island along the bottom; drawn from shapes at whatever size the window has.
+// The stage the four stand on: a sky framed in plum, with a light rim against the black, a sun
+// and two birds, and a grassy island along the bottom; drawn from shapes at whatever size the
+// window has.
 class ChooserStage : public QWidget
 {
 public:
@@ -34,14 +36,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(width() / qreal(m_design.width()), height() / qreal(m_design.height()));
-        QPen outline(QColor(0x2B, 0x21, 0x40), 3);
+        const qreal w = m_design.width(), h = m_design.height();
+        p.setPen(QPen(palette::cream, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), 20, 20);
+        const QPen outline(palette::plum, 3);
         p.setPen(outline);
-        p.setBrush(QColor(0x7E, 0xC8, 0xF2));
+        p.setBrush(palette::sky);
         p.drawRoundedRect(QRectF(4, 4, m_design.width() - 8, m_design.height() - 8), 18, 18);
         // The sun between the name plates, two birds far off.
-        p.setBrush(QColor(0xFF, 0xC9, 0x3C));
+        p.setBrush(palette::sunshine);
         p.drawEllipse(QPointF(356, 22), 13, 13);
-        p.setPen(QPen(QColor(0x2B, 0x21, 0x40), 2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(palette::plum, 2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         for (const QPointF at : {QPointF(136, 52), QPointF(236, 60)}) {
             QPainterPath bird(at);
@@ -51,11 +57,10 @@ protected:
         }
         // The island: grass on a band of sand.
         p.setPen(outline);
-        p.setBrush(QColor(0xFF, 0xE0, 0x9A));
-        const qreal h = m_design.height();
-        p.drawRoundedRect(QRectF(14, h - 80, m_design.width() - 28, 68), 30, 30);
-        p.setBrush(QColor(0x6C, 0xC5, 0x70));
-        p.drawRoundedRect(QRectF(14, h - 100, m_design.width() - 28, 46), 22, 22);
+        p.setBrush(QColor(0xFF, 0xE0, 0x9A)); // sand, a pale sunshine
+        p.drawRoundedRect(QRectF(14, h - 80, w - 28, 68), 30, 30);
+        p.setBrush(palette::grass);
+        p.drawRoundedRect(QRectF(14, h - 100, w - 28, 46), 22, 22);
     }
 
 private:
@@ -91,7 +96,7 @@ frmAgent::frmAgent(TutorState &state, CharacterService &characters, QWidget *par
     m_surface = new DesignSurface(kDesignRect.size(), this);
     m_surface->setObjectName(QStringLiteral("designSurface"));
     m_surface->place(new ChooserStage(kDesignRect.size()), QRect(QPoint(0, 0), kDesignRect.size()));
-    // A name plate under each of the four where it stands.
+    // A name plate over each of the four where it stands.
     for (int i = 0; i < CharacterLineUp::Count; ++i) {
         const QString name = CharacterLineUp::nameOf(i);
         auto *plate = new QLabel(name.left(1).toUpper() + name.mid(1));
@@ -101,7 +106,6 @@ frmAgent::frmAgent(TutorState &state, CharacterService &characters, QWidget *par
             "QLabel { background: #FFF8E7; color: #2B2140; border: 2px solid #2B2140;"
             " border-radius: 9px; font-weight: bold; }"));
         m_surface->place(plate, plateRect(name), kPlateFontPx);
-        m_plates[size_t(i)] = plate;
     }
     m_surface->setGeometry(rect());
 

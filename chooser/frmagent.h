@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace nivra {
@@ -51,7 +50,6 @@ private:
     static constexpr int kPlateWidth = 84;
 
     CharacterChoice *m_logic;
-    std::array<QLabel *, CharacterLineUp::Count> m_plates{};
     DesignSurface *m_surface;
     bool m_leaving = false;
 };
