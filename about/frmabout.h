@@ -16,7 +16,12 @@ public:
     frmAbout(const QString &appDir, QWidget *parent);
 
     static QString rightsNotice();
+    // The box's layout at scale 1, and the scale it is shown at on a screen with this room:
+    // it grows with the screen as the main window does.
+    static QSize designSize();
+    static qreal scaleFor(const QSize &room);
 
+    QLabel *lblTitle;
     QLabel *FXLabel1;
     QLabel *FXLabel2;
     QLabel *FXImage1;

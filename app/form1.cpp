@@ -523,6 +523,11 @@ void Form1::robby()
 
 void Form1::updateBalloonObstacles()
 {
+    // The character choice covers the island: its four stand and speak over it alone.
+    if (m_agentChoice && m_agentChoice->isVisible()) {
+        m_services.characters.setBalloonObstacles({}, {});
+        return;
+    }
     const bool problem = !pod1->text().isEmpty();
     const bool feedback = fxlabWord->isVisible() && !fxlabWord->text().isEmpty();
     m_services.characters.setBalloonObstacles(

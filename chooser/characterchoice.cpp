@@ -132,6 +132,8 @@ void CharacterChoice::load()
         // Shown unless the learner hid it from the Options menu.
         m_runningShown = !m_state.mnuShowNivraVisible();
     }
+    // Each comes to its place after whatever it is doing; the main window's own character may
+    // still be greeting.
     for (int i = 0; i < CharacterLineUp::Count; ++i) {
         CharacterHandle c = m_lineUp->character(i);
         const QPoint at = kMembers[i].place;
@@ -141,12 +143,27 @@ void CharacterChoice::load()
     m_lineUp->character(QStringLiteral("genie")).speak(invitation());
 }
 
+void CharacterChoice::standInPlace()
+{
+    for (int i = 0; i < CharacterLineUp::Count; ++i) {
+        CharacterHandle c = m_lineUp->character(i);
+        const QPoint at = kMembers[i].place;
+        if (!c.isVisible())
+            c.show();
+        if (c.position() != at)
+            c.moveTo(at.x(), at.y());
+    }
+}
+
 void CharacterChoice::choose(const QString &name)
 {
     const Member *m = memberNamed(name);
     if (!m)
         return;
     m_lineUp->stopAll();
+    // Cutting them off also cuts a glide to the line-up short, or drops one still waiting behind
+    // what a character was doing when the window opened: each goes on to its place first.
+    standInPlace();
     m_lineUp->character(name).speak(QString::fromUtf16(m->acceptance));
     m_state.txtAgent.setText(name);
 }

@@ -74,6 +74,9 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
+    // Sends each of the four that is not where it stands in the line-up there, showing it.
+    void standInPlace();
+
     TutorState &m_state;
     CharacterLineUp *m_lineUp;
     QString m_lastError;

@@ -12,8 +12,8 @@ class CharacterService;
 class DesignSurface;
 class TutorState;
 
-// The character selection window: a black band the four characters stand over, and Update
-// And Leave, wired to CharacterChoice.
+// The character selection window: a stage the four characters stand on, each over its name
+// plate, and Update And Leave, wired to CharacterChoice.
 class frmAgent : public QWidget
 {
     Q_OBJECT
@@ -24,9 +24,13 @@ public:
 
     CharacterChoice &logic() { return *m_logic; }
 
-    // The window's place and size in the main window's design pixels (1515, 1425 and
-    // 6960 x 3690 twips).
-    static constexpr QRect kDesignRect{101, 95, 464, 246};
+    // The window's place and size in the main window's design pixels: at 1515, 1425 and
+    // 6960 twips wide (3690 high), with room below the figures, which stand down to 300, for
+    // Update And Leave to be large enough to read and hit.
+    static constexpr QRect kDesignRect{101, 95, 464, 258};
+
+    // A character's name plate on the stage, in the window's design pixels.
+    static QRect plateRect(const QString &name);
 
     QPushButton *Command1;
 
@@ -40,6 +44,10 @@ protected:
 private:
     void updateAndLeave();
     void store();
+
+    // The middle of a figure's body, right of where it stands, in design pixels.
+    static constexpr int kFigureCentre = 87;
+    static constexpr int kPlateWidth = 84;
 
     CharacterChoice *m_logic;
     DesignSurface *m_surface;

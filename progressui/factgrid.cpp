@@ -42,7 +42,9 @@ struct Geometry
 QFont gridFont(qreal unit, bool bold)
 {
     QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(qMax(6, qRound(unit * 0.5)));
+    // Half a square, and up to what a parent reads with ease where a square still holds "12"
+    // with room to spare.
+    f.setPixelSize(qMax(6, qRound(qMax(unit * 0.5, qMin(13.0, unit * 0.62)))));
     f.setBold(bold);
     return f;
 }

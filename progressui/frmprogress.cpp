@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -80,6 +81,17 @@ private:
     QList<std::pair<QLabel *, FactGrid *>> m_parts;
 };
 
+// A cream panel framed in sunshine around a part of the window.
+QFrame *framed(const QString &name, QWidget *inside)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->addWidget(inside);
+    return frame;
+}
+
 } // namespace
 
 frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDate today,
@@ -91,15 +103,31 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     setWindowTitle(QStringLiteral("Progress"));
     setAccessibleName(QStringLiteral("Progress"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The program's look: a dark window with cream panels framed in sunshine, plum words, and
+    // big rounded buttons.
     setStyleSheet(QStringLiteral(
-        "#frmProgress, #progressContent { background: #F4F8FC; }"
-        " QLabel { color: #2B2140; font-size: 15px; }"
-        " QPushButton { color: #2B2140; background: #FFFFFF; border: 2px solid #2B2140;"
-        " border-radius: 8px; padding: 6px 16px; font-size: 15px; font-weight: bold; }"
-        " QPushButton:hover { background: #D6E9F8; }"
+        "#frmProgress, #progressContent { background: #000000; }"
+        " #progressScroll, #progressScroll > QWidget > QWidget { background: #000000; }"
+        " .QFrame#gridsPanel, .QFrame#sidePanel { background: #FFF8E7;"
+        " border: 3px solid #FFC93C; border-radius: 14px; }"
+        " QLabel { color: #2B2140; font-size: 15px; background: transparent; }"
+        " QLabel#lblTitle { color: #FFF8E7; }"
+        " QPushButton { color: #2B2140; background: #FFF8E7; border: 2px solid #2B2140;"
+        " border-radius: 12px; padding: 6px 18px; font-size: 17px; font-weight: bold;"
+        " min-height: 32px; }"
+        " QPushButton:hover { background: #FFFFFF; border-color: #FFC93C; }"
+        " QPushButton:pressed { background: #D6E9F8; }"
+        " QPushButton:focus { border-color: #7EC8F2; }"
         " QPushButton:disabled { color: #9A93A8; border-color: #9A93A8; }"
-        " QListWidget { color: #2B2140; background: #FFFFFF; border: 1px solid #D6E9F8;"
-        " border-radius: 6px; font-size: 15px; }"));
+        " QListWidget { color: #2B2140; background: #FFFFFF; border: 2px solid #2B2140;"
+        " border-radius: 8px; font-size: 15px; }"
+        " QScrollBar:vertical { background: #2B2140; width: 16px; border-radius: 8px; }"
+        " QScrollBar::handle:vertical { background: #FFC93C; border: 2px solid #FFF8E7;"
+        " border-radius: 8px; min-height: 40px; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+        " QToolTip { color: #2B2140; background: #FFF8E7; border: 2px solid #2B2140;"
+        " font-size: 14px; }"));
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("progressContent"));
@@ -112,7 +140,7 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
         grids[size_t(t)] = new FactGrid(m_report, t);
         panel->add(heading(operationTitle(m_report.types.at(t)), 17), grids[size_t(t)]);
     }
-    columns->addWidget(panel, 3);
+    columns->addWidget(framed(QStringLiteral("gridsPanel"), panel), 3);
 
     // Beside them: what the colours mean, the score per day, the facts missed most.
     auto *side = new QVBoxLayout;
@@ -183,8 +211,9 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     auto *sideColumn = new QWidget;
     sideColumn->setLayout(side);
     side->setContentsMargins(0, 0, 0, 0);
-    sideColumn->setMaximumWidth(560);
-    columns->addWidget(sideColumn, 2);
+    QWidget *sidePanel = framed(QStringLiteral("sidePanel"), sideColumn);
+    sidePanel->setMaximumWidth(600);
+    columns->addWidget(sidePanel, 2);
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("progressScroll"));

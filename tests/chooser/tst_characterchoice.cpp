@@ -200,15 +200,29 @@ void TestCharacterChoice::choose()
         // The service tells the connection holding the character that the learner
         // double-clicked it.
         Q_EMIT choice.lineUp().agent(agent).dblClick(name);
-        // Whatever any of the four was saying is cut off before the chosen one accepts.
-        QCOMPARE(f.take(), each(u"stopAll"_s)
-                               << name + u" speak " + CharacterChoice::acceptance(name));
+        // Whatever any of the four was saying is cut off before the chosen one accepts; one
+        // still gliding to the line-up goes on to its place.
+        const QStringList requests = f.take();
+        QCOMPARE(requests.mid(0, 4), each(u"stopAll"_s));
+        QCOMPARE(requests.last(), name + u" speak " + CharacterChoice::acceptance(name));
+        for (const QString &r : requests.mid(4, requests.size() - 5)) {
+            const QString who = r.section(u' ', 0, 0);
+            const QPoint at = CharacterChoice::placeOf(who);
+            QCOMPARE(r, who + u" moveTo %1,%2"_s.arg(at.x()).arg(at.y()));
+        }
         // The running program keeps its character: only the main window's field changes.
         QCOMPARE(f.doc.state->txtAgent.text(), name);
         QCOMPARE(f.storedAgent(), u"genie"_s);
         f.clock.advance(700);
         f.service->process();
     }
+    f.service->runUntilIdle();
+    for (int i = 0; i < 4; ++i) {
+        const CharacterHandle c = choice.lineUp().character(i);
+        QVERIFY(c.isVisible());
+        QCOMPARE(c.position(), CharacterChoice::placeOf(c.name()));
+    }
+    f.take();
     QVERIFY(choice.updateAndLeave());
     // The others go; the one the program tutors with goes back home, as it stood.
     const QStringList home{u"genie moveTo 10,200"_s, u"robby hide"_s, u"peedy hide"_s,

@@ -7,13 +7,16 @@
 #include "frmagent.h"
 #include "frmprint.h"
 #include "frmspeaks.h"
+#include "offscreenscreens.h"
 #include "random.h"
+#include "readabletext.h"
 #include "sound.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -39,14 +42,14 @@ struct Fixture
     // "genie speak ...": every request to any character.
     QStringList requests;
 
-    Fixture()
+    explicit Fixture(bool showWindows = false)
     {
         QString error;
         db = Database::open(app.dbPath(), random, &error);
         db->exec(u"UPDATE Table1 SET Name = 'Sam', Agent = 'genie'"_s);
         service = std::make_unique<CharacterService>(
             clock, CharacterService::Options{QDir(test::shippedAppDir()).filePath(u"characters"_s),
-                                             true, QString(), false, MainCommands::kHome});
+                                             true, QString(), showWindows, MainCommands::kHome});
         QObject::connect(
             service.get(), &CharacterService::traced, service.get(), [this](const QJsonObject &r) {
                 const QString call = r.value("call"_L1).toString();
@@ -95,6 +98,8 @@ private Q_SLOTS:
     void choiceTakesEffectAtNextStart_data();
     void choiceTakesEffectAtNextStart();
     void agentWindowLayout();
+    void lineUpStandsInPlace_data();
+    void lineUpStandsInPlace();
     void storyWindowRoundTrip();
     void emptyStoryRemindsByName();
 };
@@ -170,6 +175,75 @@ void TestFrmChooser::agentWindowLayout()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f.form->characterChoice());
     QCOMPARE(f.storedAgent(), u"genie"_s);
+}
+
+void TestFrmChooser::lineUpStandsInPlace_data()
+{
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("after the greeting") << true << QString() << QString();
+    QTest::newRow("greeting still playing") << false << QString() << QString();
+    QTest::newRow("still speaking") << true << u"Speak"_s << QString();
+    QTest::newRow("still animating") << true << u"Congratulate"_s << QString();
+    QTest::newRow("greeting playing, robby chosen") << false << QString() << u"robby"_s;
+    QTest::newRow("merlin chosen") << true << QString() << u"merlin"_s;
+}
+
+// Whatever the main window's character is doing when the window opens, the four end in their
+// places, one beside the other, and stay there through a choice.
+void TestFrmChooser::lineUpStandsInPlace()
+{
+    QFETCH(bool, settled);
+    QFETCH(QString, before);
+    QFETCH(QString, chosen);
+    Fixture f(true);
+    f.open();
+    // As the program shows it.
+    f.form->showMaximized();
+    QCoreApplication::processEvents();
+    if (settled)
+        f.service->runUntilIdle();
+    if (before == u"Speak")
+        f.form->character().speak(u"A long story about numbers "_s.repeated(20));
+    else if (!before.isEmpty())
+        f.form->character().play(before);
+    f.service->process();
+    f.form->mnuChangeNivra->trigger();
+    QPointer<frmAgent> window = f.form->characterChoice();
+    QVERIFY(window);
+    QApplication::setActiveWindow(window);
+    CharacterLineUp &lineUp = window->logic().lineUp();
+    if (!chosen.isEmpty()) {
+        f.service->process();
+        const int agent = CharacterLineUp::nameOf(1) == chosen ? 1 : 3;
+        Q_EMIT lineUp.agent(agent).dblClick(chosen);
+    }
+    f.service->runUntilIdle();
+    QRect previous;
+    for (const QString &name : {u"merlin"_s, u"genie"_s, u"peedy"_s, u"robby"_s}) {
+        const CharacterHandle c = lineUp.character(name);
+        QVERIFY(c.isVisible());
+        QCOMPARE(c.position(), CharacterChoice::placeOf(name));
+        // Each stands on the window's stage, right of the one before.
+        const QRect body = c.screenBody();
+        QVERIFY2(previous.isNull() || body.center().x() > previous.center().x(), qPrintable(name));
+        previous = body;
+        // Under its name plate, clear of the button.
+        const QLabel *plate =
+            window->findChild<QLabel *>(u"lblName"_s + name.left(1).toUpper() + name.mid(1));
+        QVERIFY(plate);
+        const QRect sign(plate->mapToGlobal(QPoint(0, 0)), plate->size());
+        QVERIFY2(body.center().x() > sign.left() && body.center().x() < sign.right(),
+                 qPrintable(name));
+        QVERIFY(!body.intersects(
+            QRect(window->Command1->mapToGlobal(QPoint(0, 0)), window->Command1->size())));
+    }
+    // Words for a child: 16 px or more, inside their places; a button to hit.
+    const QStringList faults = test::unreadableText(window, 16);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    if (!chosen.isEmpty())
+        QCOMPARE(f.form->state().txtAgent.text(), chosen);
 }
 
 void TestFrmChooser::storyWindowRoundTrip()
@@ -254,5 +328,14 @@ void TestFrmChooser::emptyStoryRemindsByName()
                                     u"peedy"_s + reminder, u"merlin"_s + reminder}));
 }
 
-QTEST_MAIN(TestFrmChooser)
+// On the smallest screen the program is made for.
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    if (!test::useOffscreenScreens({QSize(1024, 600)}, dir))
+        return 1;
+    QApplication app(argc, argv);
+    TestFrmChooser test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_frmchooser.moc"

@@ -11,6 +11,7 @@
 #include "printtestutil.h"
 #include "progressdocument.h"
 #include "random.h"
+#include "readabletext.h"
 #include "sound.h"
 #include "tutorstate.h"
 #include "tutortrace.h"
@@ -136,6 +137,8 @@ private Q_SLOTS:
     void cells_data();
     void cells();
     void listAndChart();
+    void readableAtEverySize_data();
+    void readableAtEverySize();
     void keyboard();
     void emptyReport();
     void practiseThese();
@@ -260,6 +263,39 @@ void tst_progressui::listAndChart()
     QCOMPARE(line->count(), 3);
     QCOMPARE(line->at(0).y(), 40.0);
     QCOMPARE(line->at(2).y(), 87.5);
+}
+
+void tst_progressui::readableAtEverySize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("history");
+    for (const QSize &s : {QSize(1016, 560), QSize(1272, 760), QSize(1440, 940)}) {
+        const QString name = u"%1x%2"_s.arg(s.width()).arg(s.height());
+        QTest::newRow(qPrintable(name)) << s << true;
+        QTest::newRow(qPrintable(name + u", no answers yet"_s)) << s << false;
+    }
+}
+
+// The window as large as it opens on each screen: every word 13 px or more, inside its place,
+// and every button big enough to hit, on the window's dark ground in cream panels.
+void tst_progressui::readableAtEverySize()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, history);
+    frmProgress window(sampleReport(history), u"Alexandrina"_s, QDate(2026, 12, 18), {});
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = test::unreadableText(&window, 13);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QCOMPARE(window.grab(QRect(2, 2, 1, 1)).toImage().pixelColor(0, 0), QColor(Qt::black));
+    for (const char *name : {"gridsPanel", "sidePanel"}) {
+        const auto *panel = window.findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY2(panel && panel->isVisible(), name);
+        const QPoint inside = panel->mapTo(&window, QPoint(panel->width() / 2, 8));
+        QCOMPARE(window.grab(QRect(inside, QSize(1, 1))).toImage().pixelColor(0, 0),
+                 QColor(0xFF, 0xF8, 0xE7));
+    }
 }
 
 // The arrow keys walk the squares; assistive technology and the tooltip follow.
