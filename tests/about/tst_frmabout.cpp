@@ -1,8 +1,8 @@
 // The about box on three screens: its size grows with the screen, its words stay readable and
 // inside their places, and OK is the default button.
 #include "frmabout.h"
-#include "offscreenscreens.h"
 #include "readabletext.h"
+#include "screensmain.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -13,21 +13,6 @@
 
 using namespace nivra;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QList<QSize> kScreens = {{1024, 600}, {1280, 800}, {1920, 1080}};
-
-QScreen *screenOfSize(QSize size)
-{
-    for (QScreen *s : QGuiApplication::screens()) {
-        if (s->size() == size)
-            return s;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class TestFrmAbout : public QObject
 {
@@ -41,14 +26,14 @@ private Q_SLOTS:
 void TestFrmAbout::scalesWithTheScreen_data()
 {
     QTest::addColumn<QSize>("screen");
-    for (const QSize &s : kScreens)
+    for (const QSize &s : test::kScreenSizes)
         QTest::newRow(qPrintable(u"%1x%2"_s.arg(s.width()).arg(s.height()))) << s;
 }
 
 void TestFrmAbout::scalesWithTheScreen()
 {
     QFETCH(QSize, screen);
-    QScreen *s = screenOfSize(screen);
+    QScreen *s = test::screenOfSize(screen);
     if (!s)
         QSKIP("the platform has no screen of this size");
     QWidget main;
@@ -83,14 +68,6 @@ void TestFrmAbout::scalesWithTheScreen()
     QVERIFY(guard.isNull());
 }
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir dir;
-    if (!test::useOffscreenScreens(kScreens, dir))
-        return 1;
-    QApplication app(argc, argv);
-    TestFrmAbout test;
-    return QTest::qExec(&test, argc, argv);
-}
+NIVRA_TEST_MAIN_ON_SCREEN_SIZES(TestFrmAbout)
 
 #include "tst_frmabout.moc"

@@ -7,9 +7,9 @@
 #include "frmagent.h"
 #include "frmprint.h"
 #include "frmspeaks.h"
-#include "offscreenscreens.h"
 #include "random.h"
 #include "readabletext.h"
+#include "screensmain.h"
 #include "sound.h"
 #include "testsupport.h"
 
@@ -331,11 +331,6 @@ void TestFrmChooser::emptyStoryRemindsByName()
 // On the smallest screen the program is made for.
 int main(int argc, char **argv)
 {
-    QTemporaryDir dir;
-    if (!test::useOffscreenScreens({QSize(1024, 600)}, dir))
-        return 1;
-    QApplication app(argc, argv);
-    TestFrmChooser test;
-    return QTest::qExec(&test, argc, argv);
+    return test::execOnScreens<TestFrmChooser>(argc, argv, {QSize(1024, 600)});
 }
 #include "tst_frmchooser.moc"
