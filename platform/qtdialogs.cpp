@@ -29,6 +29,11 @@ namespace {
 // Keeps a box whole on its screen: no wider or taller than the screen leaves room for, and
 // moved back when it grows past an edge (the print dialog's "Options >>" grows it downwards).
 // Its buttons show words, not the desktop's little pictures beside them.
+constexpr char kKept[] = "nivraKeptOnScreen";
+constexpr char kCompact[] = "nivraCompact";
+
+void keepOnTop(QWidget *dialog);
+
 class OnScreen : public QObject
 {
 public:
@@ -37,6 +42,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A dialog the box opens of its own (the print dialog's Properties) is kept whole on
+        // the screen too.
+        if (event->type() == QEvent::ChildPolished) {
+            auto *child = qobject_cast<QDialog *>(static_cast<QChildEvent *>(event)->child());
+            if (child && !child->property(kKept).toBool())
+                keepOnTop(child);
+        }
         // The input box makes its buttons only as it is first shown.
         if (event->type() == QEvent::Show)
             for (QPushButton *button : watched->findChildren<QPushButton *>())
@@ -53,6 +65,17 @@ private:
         if (!screen || !box->isVisible())
             return;
         const QRect room = screen->availableGeometry();
+        // Taller than the screen in the boxes' big type (the printer's Properties on a small
+        // screen): the same words smaller, once.
+        if (box->frameGeometry().height() > room.height() && !box->property(kCompact).toBool()) {
+            box->setProperty(kCompact, true);
+            box->setStyleSheet(box->styleSheet() +
+                               QStringLiteral("QWidget { font-size: 12px; }"
+                                              "QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox,"
+                                              " QPushButton, QToolButton { min-height: 0px;"
+                                              " padding: 1px 6px; }"));
+            box->adjustSize();
+        }
         const QRect frame = box->frameGeometry();
         const QPoint inside(std::clamp(frame.left(), room.left(),
                                        std::max(room.left(), room.right() - frame.width() + 1)),
@@ -75,6 +98,7 @@ QScreen *boxScreen(const QWidget &dialog)
 // them behind the character; and whole on the screen.
 void keepOnTop(QWidget *dialog)
 {
+    dialog->setProperty(kKept, true);
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (const QScreen *screen = boxScreen(*dialog)) {
         // Room for a window manager's frame around the box.

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void dialogsInTheLook_data();
     void dialogsInTheLook();
     void menusInTheLook();
+    void printerPropertiesFitTheScreen_data();
+    void printerPropertiesFitTheScreen();
 };
 
 void TestBoxLook::initTestCase()
@@ -280,6 +282,54 @@ void TestBoxLook::dialogsInTheLook()
         return;
     QCOMPARE(panel, QColor(0xFF, 0xF8, 0xE7));
     QVERIFY2(smallestPx >= 16 && smallestPx < 1000, qPrintable(QString::number(smallestPx)));
+    const QRect room = on->availableGeometry();
+    QVERIFY2(room.contains(seen), qPrintable(where(seen, room)));
+}
+
+void TestBoxLook::printerPropertiesFitTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    for (const QSize &size : test::kScreenSizes)
+        QTest::addRow("%dx%d", size.width(), size.height()) << size;
+}
+
+// The print dialog's Properties, a dialog of its own, stays whole on the screen: in the boxes'
+// type it was 768 px tall on a 600 px screen.
+void TestBoxLook::printerPropertiesFitTheScreen()
+{
+    QFETCH(QSize, screen);
+    QScreen *on = test::screenOfSize(screen);
+    Opener opener(on);
+    QtDialogs dialogs;
+    QRect seen;
+    QWidget *printDialog = nullptr;
+    QTimer person;
+    connect(&person, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (!printDialog) {
+            printDialog = box;
+            for (QPushButton *b : box->findChildren<QPushButton *>())
+                if (b->objectName() == u"properties"_s && b->isEnabled()) {
+                    QTimer::singleShot(0, b, &QPushButton::click);
+                    return;
+                }
+            box->close(); // no Properties for this printer
+        } else if (box != printDialog) {
+            QCoreApplication::processEvents();
+            seen = box->frameGeometry();
+            box->close();
+        } else if (seen.isValid()) {
+            person.stop();
+            box->close();
+        }
+    });
+    person.start(20);
+    QPrinter printer;
+    dialogs.choosePrinter(&opener.window, printer);
+    if (!seen.isValid())
+        QSKIP("the printer has no Properties here");
     const QRect room = on->availableGeometry();
     QVERIFY2(room.contains(seen), qPrintable(where(seen, room)));
 }
