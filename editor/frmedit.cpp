@@ -36,7 +36,7 @@ using C = LibraryEditor::Control;
 // The number row, the options and the library box along the top; the library list on the
 // left; the problem list and the buttons at the bottom right. The two pictures fill the
 // places the character floats to when it steps out of the way.
-const QRect kCaptions[] = {twips(240, 360, 1440, 240),   twips(2190, 360, 1440, 240),
+const QRect kCaptions[] = {twips(240, 360, 1900, 240),   twips(2190, 360, 1900, 240),
                            twips(4140, 360, 1800, 240),  twips(240, 2130, 2700, 240),
                            twips(3090, 2130, 2850, 240), twips(240, 2940, 1980, 240),
                            twips(5100, 3240, 4440, 240)};
