@@ -11,7 +11,7 @@ namespace nivra {
 
 // Keeps a second copy of the tutor off a learner's database: a lock file beside math.mdb
 // ("math.mdb.lock"), held for the life of the program. A lock left behind by a copy whose
-// process is gone (killed, crashed), or that names no process at all, is taken over.
+// process is gone (killed, crashed), or that no process holds whatever it names, is taken over.
 class StoreLock
 {
 public:

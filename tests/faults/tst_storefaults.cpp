@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <linux/capability.h>
@@ -178,13 +180,22 @@ void TestStoreFaults::lockOfAKilledCopyIsTakenOver()
 }
 
 // A copy killed between making its lock file and writing into it, or a power cut, leaves a
-// lock that names no process.
+// lock that names no process; a killed copy's number may be another process's by the next
+// start.
 void TestStoreFaults::lockLeftUnwrittenIsTakenOver_data()
 {
     QTest::addColumn<QByteArray>("left");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("cut short") << QByteArray::number(QCoreApplication::applicationPid());
     QTest::newRow("garbage") << QByteArray("\xff\xfe\x00lock\n\n\n", 10);
+    // Whole, naming a process that runs (this one, a copy of the same program to the lock),
+    // as when the number of a killed copy has been given to another: but no process holds it.
+    QTemporaryDir dir;
+    QLockFile live(dir.filePath(u"x.lock"_s));
+    QVERIFY(live.tryLock(0));
+    QTest::newRow("a running process's number, not held")
+        << test::fileBytes(dir.filePath(u"x.lock"_s));
+    live.unlock();
 }
 
 void TestStoreFaults::lockLeftUnwrittenIsTakenOver()
