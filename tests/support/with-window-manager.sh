@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs a command on an X server of its own with a window manager, as on a learner's desktop:
-# Xvfb on the first free display from :61 to :69 (the server's own lock keeps parallel runs
+# Xvfb on the first free display from :61 to :99 (the server's own lock keeps parallel runs
 # apart) and openbox on it. Both are stopped when the command ends. Exits 77, which the test
 # registers as "skipped", when either program is missing.
 #
@@ -50,7 +50,7 @@ await() {
 }
 
 display=""
-for n in 61 62 63 64 65 66 67 68 69; do
+for n in $(seq 61 99); do
     : >"$work/ready"
     # -displayfd: the server writes its display number once it accepts clients.
     Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset -displayfd 3 \
@@ -65,7 +65,7 @@ for n in 61 62 63 64 65 66 67 68 69; do
     xvfb=""
 done
 if [ -z "$display" ]; then
-    echo "No free X display from :61 to :69 for Xvfb:" >&2
+    echo "No free X display from :61 to :99 for Xvfb:" >&2
     cat "$work/xvfb.log" >&2
     exit 1
 fi
