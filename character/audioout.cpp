@@ -55,12 +55,31 @@ bool AudioOut::start()
     return !m_failed;
 }
 
-void AudioOut::pump()
+void AudioOut::startSilent()
 {
-    if (!m_io || m_failed)
-        return;
-    qsizetype room = m_sink->bytesFree() / qsizetype(sizeof(qint16));
+    m_silent = true;
+}
+
+qsizetype AudioOut::pump(qint64 upToMs)
+{
     qint16 chunk[4096];
+    if (m_silent) {
+        const qint64 upTo = std::max<qint64>(upToMs, 0) * m_job->sampleRate() / 1000;
+        const qint64 before = m_written;
+        while (m_written < upTo) {
+            const qsizetype n = m_job->readSamples(
+                m_written, chunk, qsizetype(std::min<qint64>(upTo - m_written, std::size(chunk))));
+            if (n <= 0)
+                break;
+            m_written += n;
+        }
+        m_job->release(m_written);
+        return qsizetype(m_written - before);
+    }
+    if (!m_io || m_failed)
+        return 0;
+    const qint64 before = m_written;
+    qsizetype room = m_sink->bytesFree() / qsizetype(sizeof(qint16));
     while (room > 0) {
         const qsizetype n =
             m_job->readSamples(m_written, chunk, std::min<qsizetype>(room, std::size(chunk)));
@@ -74,6 +93,7 @@ void AudioOut::pump()
         room -= wrote / qint64(sizeof(qint16));
     }
     m_job->release(m_written);
+    return qsizetype(m_written - before);
 }
 
 qint64 AudioOut::positionMs() const

@@ -44,7 +44,10 @@ struct Character::Action
     std::shared_ptr<SpeechJob> job;
     std::shared_ptr<bool> cutOff; // set when the speech is stopped: its pending bookmarks die
     bool started = false;         // the first audio is ready and the timeline runs
+    bool heard = false;           // speech that goes to the audio output, one voice at a time
+    quint64 order = 0;            // Speak: when it was asked for among all characters' speech
     std::unique_ptr<AudioOut> audio;
+    qint64 counted = 0; // samples of audio already added to the character's heard samples
     QPointF origin, target;
     qint64 start = 0;
     qint64 duration = 0;
@@ -106,6 +109,20 @@ void Character::prime(Action &a)
         });
     }
     a.job->want(SpeechAheadMs);
+}
+
+bool Character::holdsVoice(quint64 order) const
+{
+    if (m_current && m_current->kind == Action::Speak && m_current->heard &&
+        (m_current->started || m_current->order < order))
+        return true;
+    // Speech asked for earlier keeps its turn while what comes before it in the queue is done.
+    for (const auto &a : m_queue) {
+        if (a->kind == Action::Speak && a->order < order &&
+            (m_visible || (a->from && a->from->heardUnseen())))
+            return true;
+    }
+    return false;
 }
 
 qint64 Character::speechMs() const
@@ -196,6 +213,8 @@ void Character::speak(const QString &text, AgentConnection *from)
     trace("Speak", {{"text", text}});
     auto a = newAction(Action::Speak, from);
     a->job = SpeechEngine::shared().submit(text, m_figure->voice);
+    if (m_service)
+        a->order = ++m_service->d->speechOrder;
     a->cutOff = std::make_shared<bool>(false);
     // Speech that will start at once is made from now; queued speech waits its turn.
     if (!m_current && m_queue.empty())
@@ -385,12 +404,8 @@ void Character::begin(Action &a, qint64 at)
         m_balloon.words = a.job->words();
         m_balloon.current = -1;
         m_balloonHideAt = -1;
-        if (m_service && m_service->d->audio && m_visible && SpeechEngine::shared().available()) {
-            a.audio = std::make_unique<AudioOut>(a.job);
-            if (!a.audio->start())
-                a.audio.reset();
-        }
-        if (!a.audio)
+        a.heard = m_visible || (a.from && a.from->heardUnseen());
+        if (!a.heard)
             a.job->discardAudio();
         break;
     }
@@ -436,16 +451,21 @@ qint64 Character::advance(Action &a, qint64 now)
             job.waitReady(a.spoken + (now - a.lastNow) + 1);
         const bool complete = job.isComplete();
         if (!a.started) {
-            // The timeline starts with the first audio; bookmarks before any word need none.
+            // The timeline starts with the first audio, and heard speech once no other voice
+            // holds the output; bookmarks before any word need neither.
             a.lastNow = now;
-            a.started = job.canBegin();
+            a.started =
+                job.canBegin() && (!a.heard || !m_service || m_service->voiceFree(*this, a.order));
+            if (a.started)
+                startAudio(a);
         } else {
             // The audio's own position leads where a device plays; otherwise the clock does.
-            if (a.audio)
+            const bool device = a.audio && !a.audio->isSilent();
+            if (device)
                 a.audio->pump();
-            const qint64 played = a.audio ? a.audio->positionMs() : -1;
+            const qint64 played = device ? a.audio->positionMs() : -1;
             a.spoken = played >= 0 ? std::max(a.spoken, played) : a.spoken + (now - a.lastNow);
-            if (a.audio && played < 0) {
+            if (device && played < 0) {
                 a.audio.reset();
                 job.discardAudio();
             }
@@ -453,6 +473,12 @@ qint64 Character::advance(Action &a, qint64 now)
             // Where the voice thread has not kept up, the timeline waits for it.
             if (!complete)
                 a.spoken = std::min(a.spoken, job.readyMs());
+            if (a.audio && a.audio->isSilent())
+                a.audio->pump(a.spoken);
+        }
+        if (a.audio) {
+            m_heardSamples += a.audio->written() - a.counted;
+            a.counted = a.audio->written();
         }
         job.want(a.spoken + SpeechAheadMs);
         const QList<Utterance::Bookmark> marks = job.bookmarksUpTo(a.nextBookmark, a.spoken);
@@ -470,6 +496,19 @@ qint64 Character::advance(Action &a, qint64 now)
     }
     }
     return -1;
+}
+
+void Character::startAudio(Action &a)
+{
+    if (a.heard && m_service && SpeechEngine::shared().available()) {
+        a.audio = std::make_unique<AudioOut>(a.job);
+        if (!m_service->d->audio)
+            a.audio->startSilent();
+        else if (!a.audio->start())
+            a.audio.reset();
+    }
+    if (!a.audio)
+        a.job->discardAudio();
 }
 
 void Character::end(Action &a)

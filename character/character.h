@@ -89,6 +89,12 @@ public:
     // How far the current speech has got in its audio, in ms; -1 when not speaking or while
     // its first audio is still being made.
     qint64 speechMs() const;
+    // Whether this character's speech is heard now, or speech of its that will be heard was
+    // asked for before order: one voice at a time reaches the audio output, in the order asked.
+    bool holdsVoice(quint64 order) const;
+    // Samples of its speech handed to the audio output so far (on the silent path, those that
+    // would have been, at the pace they would have played).
+    qint64 heardSamples() const { return m_heardSamples; }
 
     bool balloonVisible = true;
     // Whether speech shows in the balloon: when set visible, and always without a sound device.
@@ -113,6 +119,8 @@ private:
     // The time the action ended, or -1 while it runs.
     qint64 advance(Action &a, qint64 now);
     void end(Action &a);
+    // The speech's turn to be heard has come: its audio goes to the output from now.
+    void startAudio(Action &a);
     void cut(qint64 now);
     void compose(qint64 now);
     void scheduleIdle(qint64 now);
@@ -129,6 +137,7 @@ private:
     qint64 m_now = 0;
 
     bool m_visible = false;
+    qint64 m_heardSamples = 0;
     bool m_stepAsideDue = false;
     QPointF m_position;
     QPointF m_drawn;

@@ -122,6 +122,11 @@ qint64 CharacterHandle::speechMs() const
     return m_character ? m_character->speechMs() : -1;
 }
 
+qint64 CharacterHandle::heardSamples() const
+{
+    return m_character ? m_character->heardSamples() : 0;
+}
+
 QPoint CharacterHandle::position() const
 {
     return m_character ? m_character->position() : QPoint();
@@ -151,6 +156,7 @@ struct AgentConnection::Private
 {
     QHash<QString, std::shared_ptr<Character>> characters; // by lower-case name
     bool registered = true;
+    bool heardUnseen = false;
 };
 
 AgentConnection::AgentConnection(CharacterService &service, QObject *parent)
@@ -204,6 +210,16 @@ CharacterHandle AgentConnection::character(const QString &name) const
     if (!character)
         return {};
     return CharacterHandle(character, const_cast<AgentConnection *>(this));
+}
+
+void AgentConnection::setHeardUnseen(bool heard)
+{
+    d->heardUnseen = heard;
+}
+
+bool AgentConnection::heardUnseen() const
+{
+    return d->heardUnseen;
 }
 
 void AgentConnection::unload(const QString &name)
@@ -544,6 +560,15 @@ void CharacterService::deliverBookmarks()
         if (b.to)
             Q_EMIT b.to->bookmark(b.n);
     }
+}
+
+bool CharacterService::voiceFree(const Character &asking, quint64 order) const
+{
+    for (const auto &c : d->live()) {
+        if (c.get() != &asking && c->holdsVoice(order))
+            return false;
+    }
+    return true;
 }
 
 void CharacterService::speechReady()

@@ -57,6 +57,9 @@ public:
     // How far the current speech has got in its audio, in ms (-1 when not speaking, or while
     // its first audio is still being made).
     qint64 speechMs() const;
+    // Samples of its speech handed to the audio output so far (on the silent path, those that
+    // would have been played by now).
+    qint64 heardSamples() const;
 
     // Where the character stands or is gliding to, in design-layout pixels.
     QPoint position() const;
@@ -103,6 +106,11 @@ public:
     void unload(const QString &name);
 
     CharacterService &service() const { return m_service; }
+
+    // Speech asked for through this connection is heard even while its character is not shown
+    // (readers who stay off the screen). Otherwise only a shown character is heard.
+    void setHeardUnseen(bool heard);
+    bool heardUnseen() const;
 
 Q_SIGNALS:
     // Speech requested through this connection reached "\mrk=n\".
@@ -208,6 +216,9 @@ private:
     void postBookmark(Character &character, AgentConnection *to, int n,
                       std::shared_ptr<bool> cutOff);
     void deliverBookmarks();
+    // Whether no other character's speech holds the audio output, or waits for it and was asked
+    // for before order.
+    bool voiceFree(const Character &asking, quint64 order) const;
     // The voice thread made the first audio of a speech: start it now, not at the next tick.
     void speechReady();
     void tick();

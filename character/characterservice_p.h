@@ -43,6 +43,7 @@ struct CharacterService::Private
     std::function<void(const QString &)> faultReporter;
     QSet<QString> faultsTold; // by lower-case name
     bool noneLoadsTold = false;
+    quint64 speechOrder = 0; // counts Speak requests, so voices take turns in the order asked
 
     Private(Clock &c, Options o) : clock(c), options(std::move(o)) {}
     QList<std::shared_ptr<Character>> live() const;

@@ -30,6 +30,8 @@ namespace {
 
 // Mouth shapes are held at least this long so they read on screen.
 constexpr qint64 MinMouthMs = 60;
+// Quiet kept at either end of a piece's sound, faded to nothing so a cut never clicks.
+constexpr qint64 JoinFadeMs = 8;
 
 struct Token
 {
@@ -434,13 +436,17 @@ void SpeechEngine::run()
 }
 
 // Takes one piece from its engine into the job as it comes: its timing first, then its audio
-// run by run, so playing can begin before the piece is whole.
+// run by run, so playing can begin before the piece is whole. The quiet an engine puts before
+// and after every piece it says is cut to a few ms that fade in and out, so pieces join without
+// a pause of their own; a piece that ends at punctuation is followed by the voice's own pause
+// for it. Word and mouth times move with what was cut.
 class PieceWriter final : public PieceSink
 {
 public:
     PieceWriter(SpeechJob &job, const SpeechJob::Piece &piece, qint64 startSample)
         : m_job(job), m_piece(piece), m_startSample(startSample),
-          m_offsetMs(startSample * 1000 / job.m_sampleRate)
+          m_offsetMs(startSample * 1000 / job.m_sampleRate),
+          m_fade(qsizetype(job.m_sampleRate) * JoinFadeMs / 1000)
     {
     }
 
@@ -473,14 +479,123 @@ public:
             return false;
         m_timed = true;
         m_silent = t.silent;
-        m_lengthMs = std::max<qint64>(t.lengthMs, 0);
+        m_timing = std::move(t);
+        // Silent timing has no audio to trim: it stands as it is.
+        if (m_silent)
+            applyTiming(0);
+        return true;
+    }
+
+    bool audio(const qint16 *samples, qsizetype count) override
+    {
+        if (m_job.isCancelled())
+            return false;
+        if (count <= 0)
+            return true;
+        if (!m_timed)
+            timing({});
+        std::vector<qint16> out;
+        for (qsizetype i = 0; i < count; ++i) {
+            const qint16 s = samples[i];
+            const bool quiet = std::abs(int(s)) <= QuietLevel;
+            if (!m_sounded) {
+                m_held.push_back(s);
+                // Before the first sound only the last few ms are kept, to fade in.
+                if (quiet && qsizetype(m_held.size()) < 4 * m_fade)
+                    continue;
+                const qsizetype extra = qsizetype(m_held.size()) - (quiet ? m_fade : m_fade + 1);
+                if (extra > 0) {
+                    m_held.erase(m_held.begin(), m_held.begin() + extra);
+                    m_leadCut += extra;
+                }
+                if (quiet)
+                    continue;
+                m_held.pop_back();
+                m_sounded = true;
+                applyTiming(m_leadCut);
+                for (size_t k = 0; k < m_held.size(); ++k)
+                    out.push_back(qint16(m_held[k] * qint64(k) / qint64(m_held.size())));
+                m_held.clear();
+            }
+            if (quiet) {
+                // Quiet inside the piece stays; at its end it is cut.
+                m_held.push_back(s);
+                continue;
+            }
+            out.insert(out.end(), m_held.begin(), m_held.end());
+            m_held.clear();
+            out.push_back(s);
+        }
+        return write(std::move(out));
+    }
+
+    // The piece is whole: the quiet after its last sound is cut and the mouth closes there,
+    // the pause for its punctuation follows; a silent one takes its time now.
+    void finish()
+    {
+        if (!m_timed)
+            timing({});
+        if (m_silent) {
+            std::lock_guard lock(m_job.m_mutex);
+            if (m_count == 0)
+                m_job.m_totalSamples += m_lengthMs * m_job.m_sampleRate / 1000;
+            addMouth(m_job.m_mouth,
+                     (m_job.m_totalSamples - m_startSample) * 1000 / m_job.m_sampleRate +
+                         m_offsetMs,
+                     Mouth::Rest);
+            return;
+        }
+        if (!m_sounded)
+            applyTiming(m_leadCut + qint64(m_held.size()));
+        std::vector<qint16> out;
+        const qsizetype keep = m_sounded ? std::min<qsizetype>(m_fade, m_held.size()) : 0;
+        for (qsizetype k = 0; k < keep; ++k)
+            out.push_back(qint16(m_held[size_t(k)] * qint64(keep - k) / qint64(keep)));
+        m_held.clear();
+        write(std::move(out));
+        {
+            std::lock_guard lock(m_job.m_mutex);
+            // Shapes the cut left no time to be seen give way to the closed mouth.
+            const qint64 end = m_job.m_totalSamples * 1000 / m_job.m_sampleRate;
+            auto &mouth = m_job.m_mouth;
+            while (!mouth.isEmpty() && mouth.last().ms >= m_offsetMs &&
+                   (mouth.last().ms > end ||
+                    (mouth.last().ms > end - MinMouthMs && mouth.last().shape != Mouth::Rest)))
+                mouth.removeLast();
+            addMouth(mouth, end, Mouth::Rest);
+        }
+        const int pause = m_job.m_speaker->pauseMs(lastMark(), m_piece.piece.rate);
+        write(std::vector<qint16>(size_t(qint64(pause) * m_job.m_sampleRate / 1000), 0));
+    }
+
+private:
+    // The punctuation the piece's text ends with, or a blank.
+    QChar lastMark() const
+    {
+        const QString &text = m_piece.piece.text;
+        qsizetype i = text.size();
+        while (i > 0 && text[i - 1].isSpace() && text[i - 1] != u'\n')
+            --i;
+        return i > 0 ? text[i - 1] : QChar(u' ');
+    }
+
+    // The piece's words and mouth shapes on the job's time axis, cut samples before the first
+    // kept one.
+    void applyTiming(qint64 cut)
+    {
+        if (m_applied)
+            return;
+        m_applied = true;
+        const qint64 cutMs = cut * 1000 / m_job.m_sampleRate;
+        const Timing &t = m_timing;
+        m_lengthMs = std::max<qint64>(t.lengthMs - cutMs, 0);
         // Engine positions are in the said text: each stands for the shown word it came from.
         QList<std::pair<qint64, int>> events;
         for (const auto &[ms, pos] : t.words) {
             // The first word that ends past the position, as wordTimes reads it.
             for (const auto &[saidEnd, shownAt] : m_map) {
                 if (pos < saidEnd) {
-                    events.append({ms, shownAt});
+                    events.append({std::max<qint64>(ms - cutMs, 0), shownAt});
                     break;
                 }
             }
@@ -497,23 +612,19 @@ public:
             m_job.m_wordMs.push_back(std::max(m_offsetMs + time, previous));
         }
         for (const auto &[ms, shape] : t.mouth)
-            addMouth(m_job.m_mouth, m_offsetMs + std::clamp<qint64>(ms, 0, m_lengthMs), shape);
-        return true;
+            addMouth(m_job.m_mouth, m_offsetMs + std::clamp<qint64>(ms - cutMs, 0, m_lengthMs),
+                     shape);
     }
 
-    bool audio(const qint16 *samples, qsizetype count) override
+    bool write(std::vector<qint16> samples)
     {
-        if (m_job.isCancelled())
-            return false;
-        if (count <= 0)
+        if (samples.empty())
             return true;
-        if (!m_timed)
-            timing({});
+        const auto count = qint64(samples.size());
         std::lock_guard lock(m_job.m_mutex);
         if (!m_job.m_discard) {
             g_heldSamples += count;
-            m_job.m_blocks.push_back(
-                {m_job.m_totalSamples, std::vector<qint16>(samples, samples + count)});
+            m_job.m_blocks.push_back({m_job.m_totalSamples, std::move(samples)});
         }
         m_job.m_totalSamples += count;
         m_count += count;
@@ -522,20 +633,6 @@ public:
         return true;
     }
 
-    // The piece is whole: a silent one takes its time now, the mouth closes at its end.
-    void finish()
-    {
-        if (!m_timed)
-            timing({});
-        std::lock_guard lock(m_job.m_mutex);
-        if (m_count == 0 && m_silent)
-            m_job.m_totalSamples += m_lengthMs * m_job.m_sampleRate / 1000;
-        const qint64 durationMs =
-            (m_job.m_totalSamples - m_startSample) * 1000 / m_job.m_sampleRate;
-        addMouth(m_job.m_mouth, m_offsetMs + durationMs, Mouth::Rest);
-    }
-
-private:
     // Under the job's lock, so a callback cleared on the window thread is never called later.
     void announce()
     {
@@ -548,10 +645,16 @@ private:
     const SpeechJob::Piece &m_piece;
     const qint64 m_startSample;
     const qint64 m_offsetMs;
+    const qsizetype m_fade; // samples of quiet kept at either end of the sound
     QList<std::pair<int, int>>
         m_map; // where each word ends in the said text, where it starts shown
     bool m_timed = false;
+    bool m_applied = false;
     bool m_silent = false;
+    bool m_sounded = false;     // the first sound has come
+    qint64 m_leadCut = 0;       // samples of quiet cut before it
+    std::vector<qint16> m_held; // quiet not yet known to be followed by sound
+    Timing m_timing;
     qint64 m_lengthMs = 0;
     qint64 m_count = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace nivra {
 
 const char *mouthPartId(Mouth m)
@@ -80,6 +82,63 @@ QString lettersSaidAs(const QString &word)
 }
 
 } // namespace
+
+namespace {
+
+// Keeps what a voice says, to measure it.
+class Recording final : public PieceSink
+{
+public:
+    std::vector<qint16> samples;
+    bool timing(Timing) override { return true; }
+    bool audio(const qint16 *data, qsizetype count) override
+    {
+        if (data && count > 0)
+            samples.insert(samples.end(), data, data + count);
+        return true;
+    }
+};
+
+// The longest quiet between two sounds, in ms.
+int longestQuietMs(const std::vector<qint16> &samples, int sampleRate)
+{
+    qsizetype longest = 0, run = 0;
+    bool sounded = false;
+    for (const qint16 s : samples) {
+        if (std::abs(int(s)) > QuietLevel) {
+            if (sounded)
+                longest = std::max(longest, run);
+            sounded = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return sampleRate > 0 ? int(qint64(longest) * 1000 / sampleRate) : 0;
+}
+
+} // namespace
+
+int VoiceEngine::pauseMs(QChar mark, int wordsPerMinute)
+{
+    const bool comma = mark == u',';
+    if (!comma && !QStringView(u".!?;:\n").contains(mark))
+        return 0;
+    std::lock_guard lock(m_pausesMutex);
+    auto it = m_pauses.find(wordsPerMinute);
+    if (it == m_pauses.end()) {
+        // "one" has no quiet of its own: the longest quiet is the pause.
+        const auto measure = [&](const char *phrase) {
+            Recording said;
+            say(QString::fromLatin1(phrase), wordsPerMinute, said);
+            return longestQuietMs(said.samples, sampleRate());
+        };
+        const int afterComma = measure("one, one");
+        it = m_pauses.insert(wordsPerMinute,
+                             {afterComma, std::min(afterComma, measure("one. one"))});
+    }
+    return comma ? it->first : it->second;
+}
 
 QString commonSpokenForm(const QString &token)
 {

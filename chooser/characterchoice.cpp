@@ -203,7 +203,10 @@ void StoryReader::load()
 {
     m_txtAgent = m_state.txtAgent.text();
     m_lineUp->load();
-    // None is shown here: the learner's own, shown by the main window, is the one seen.
+    // None is shown here: the learner's own, shown by the main window, is the one seen. Each
+    // is heard all the same, one after another, as each reads the story.
+    for (int i = 0; i < CharacterLineUp::Count; ++i)
+        m_lineUp->agent(i).setHeardUnseen(true);
     m_lineUp->moveAll(1, 130);
 }
 

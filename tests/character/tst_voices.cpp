@@ -17,12 +17,68 @@
 #include <QtTest>
 
 using namespace nivra;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 QStringList blankSeparated(const QString &text)
 {
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// A voice whose every piece is known: 100 ms of quiet, a tone of 100 ms for each word (its
+// word event where it starts), then 150 ms of quiet; a comma pause of 120 ms, a full stop's of
+// 250 ms.
+class KnownSilenceVoice final : public VoiceEngine
+{
+public:
+    static constexpr int Rate = 16000;
+    static constexpr int LeadMs = 100, WordMs = 100, TailMs = 150, CommaMs = 120, StopMs = 250;
+    const char *engine() const override { return "known"; }
+    int sampleRate() const override { return Rate; }
+    int firstPieceChars() const override { return 12; }
+    int pieceChars() const override { return 40; }
+    QString spokenForm(const QString &) const override { return {}; }
+    int pauseMs(QChar mark, int) override
+    {
+        return mark == u',' ? CommaMs : QStringLiteral(".!?").contains(mark) ? StopMs : 0;
+    }
+    void say(const QString &text, int, PieceSink &sink) override
+    {
+        PieceSink::Timing timing;
+        std::vector<qint16> audio(size_t(Rate * LeadMs / 1000), 0);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isSpace() || (i > 0 && !text[i - 1].isSpace()))
+                continue;
+            timing.words.append({qint64(audio.size()) * 1000 / Rate, int(i)});
+            // Each word's tone starts at full scale, so a test finds where it begins.
+            for (int k = 0; k < Rate * WordMs / 1000; ++k)
+                audio.push_back(qint16(k == 0 ? 32767 : k % 16 < 8 ? 8000 : -8000));
+        }
+        audio.resize(audio.size() + size_t(Rate * TailMs / 1000), 0);
+        timing.lengthMs = qint64(audio.size()) * 1000 / Rate;
+        if (sink.timing(timing))
+            sink.audio(audio.data(), qsizetype(audio.size()));
+    }
+};
+
+// The quiet runs of an utterance between its first and last sound, in ms.
+QList<qint64> quietRuns(const Utterance &u)
+{
+    QList<qint64> runs;
+    qsizetype run = 0;
+    bool sounded = false;
+    for (const qint16 s : u.samples) {
+        if (std::abs(int(s)) > 160) {
+            if (sounded && run > 0)
+                runs.append(run * 1000 / u.sampleRate);
+            sounded = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return runs;
 }
 
 } // namespace
@@ -415,6 +471,65 @@ private Q_SLOTS:
         QCOMPARE(flite->spokenForm(QStringLiteral("Sam7")), QStringLiteral("Sam 7"));
         QVERIFY(flite->spokenForm(QStringLiteral("Nivram")).isEmpty());
     }
+    // Pieces of known quiet: the quiet before the first sound and at every join is cut to a
+    // few ms, a join at punctuation takes the voice's pause for it, and words move with it.
+    void quietAtJoinsIsCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qint64>>("pauses"); // between pieces, in order
+        QTest::newRow("one piece") << u"one two"_s << QList<qint64>{};
+        QTest::newRow("a join between words")
+            << u"one two three four five six"_s << QList<qint64>{0};
+        QTest::newRow("a join at a comma")
+            << u"one two, three four"_s << QList<qint64>{KnownSilenceVoice::CommaMs};
+        QTest::newRow("a join at a full stop")
+            << u"one two. three, four five six seven eight nine ten eleven"_s
+            << QList<qint64>{KnownSilenceVoice::StopMs, KnownSilenceVoice::CommaMs, 0};
+    }
+
+    void quietAtJoinsIsCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<qint64>, pauses);
+        const auto u = std::make_shared<SpeechJob>(SpeechEngine::shared(), text,
+                                                   std::make_shared<KnownSilenceVoice>())
+                           ->wait();
+        constexpr qint64 Fade = 8, Slack = 2;
+        // The first sound after a few ms of quiet that fades in from nothing.
+        qsizetype first = 0;
+        while (first < qsizetype(u->samples.size()) && std::abs(int(u->samples[first])) <= 160)
+            ++first;
+        QVERIFY(first * 1000 / u->sampleRate <= Fade);
+        QCOMPARE(u->samples.front(), qint16(0));
+        // Between the words of a piece no quiet; at a join the two fades and the pause.
+        QList<qint64> joins;
+        for (const qint64 run : quietRuns(*u)) {
+            if (run > 1)
+                joins.append(run);
+        }
+        QCOMPARE(joins.size(), pauses.size());
+        for (qsizetype i = 0; i < joins.size(); ++i)
+            QVERIFY2(joins[i] >= pauses[i] + 2 * Fade - Slack &&
+                         joins[i] <= pauses[i] + 2 * Fade + Slack,
+                     qPrintable(u"join %1 lasts %2 ms"_s.arg(i).arg(joins[i])));
+        // Every word's time is where its tone starts.
+        QList<qint64> starts;
+        for (size_t i = 0; i < u->samples.size(); ++i) {
+            if (u->samples[i] == 32767)
+                starts.append(qint64(i) * 1000 / u->sampleRate);
+        }
+        QCOMPARE(starts.size(), u->words.size());
+        for (qsizetype i = 0; i < starts.size(); ++i)
+            QVERIFY2(qAbs(u->words[i].ms - starts[i]) <= 1,
+                     qPrintable(u"word %1 at %2 ms, its sound at %3"_s.arg(i)
+                                    .arg(u->words[i].ms)
+                                    .arg(starts[i])));
+        // The end: the last sound, its fade, and the pause for the text's last mark.
+        const qint64 tail = u->durationMs - (u->words.last().ms + KnownSilenceVoice::WordMs);
+        QVERIFY2(tail >= Fade - Slack && tail <= Fade + Slack,
+                 qPrintable(u"%1 ms after the last sound"_s.arg(tail)));
+    }
+
     void speedTagSetsThePace_data() { engineRows(); }
 
     void speedTagSetsThePace()

@@ -122,6 +122,8 @@ private Q_SLOTS:
     void speak();
     void typedTagsStayWords_data();
     void typedTagsStayWords();
+    void everyReaderIsHeardInTurn_data();
+    void everyReaderIsHeardInTurn();
     void exitStopsAtOnce();
     void storyLoadsAllFourWhereTheyRead();
     void print_data();
@@ -314,6 +316,69 @@ void TestCharacterChoice::typedTagsStayWords()
         for (const auto &spy : marks)
             QCOMPARE(spy->count(), 0);
     }
+}
+
+void TestCharacterChoice::everyReaderIsHeardInTurn_data()
+{
+    QTest::addColumn<QString>("learners");
+    QTest::addColumn<QString>("story");
+    QTest::newRow("genie's learner, a story") << u"genie"_s << u"Once upon a time, seven cats."_s;
+    QTest::newRow("merlin's learner, a story") << u"merlin"_s << u"The end."_s;
+    QTest::newRow("peedy's learner, empty box") << u"peedy"_s << QString();
+}
+
+void TestCharacterChoice::everyReaderIsHeardInTurn()
+{
+    QFETCH(QString, learners);
+    QFETCH(QString, story);
+    Fixture f;
+    f.doc.state->txtAgent.setText(learners);
+    // The main window's own character, shown; the other three are never seen.
+    AgentConnection main(*f.service);
+    QVERIFY(main.load(learners, f.service->characterFile(learners)));
+    main.character(learners).show();
+    // Another window holding one of the readers, unseen.
+    AgentConnection other(*f.service);
+    const QString unseen = learners == u"robby" ? u"genie"_s : u"robby"_s;
+    QVERIFY(other.load(unseen, f.service->characterFile(unseen)));
+    f.service->runUntilIdle();
+    PreviewStub preview;
+    StoryReader reader(*f.doc.state, *f.service, [&]() -> PreviewWindow & { return preview; });
+    reader.load();
+    reader.speak(story);
+    // Every reader's speech reaches the audio output in full, one voice at a time, in the
+    // order they were asked.
+    QList<qint64> heard(4, 0);
+    QStringList turns;
+    for (int step = 0; step < 20000; ++step) {
+        bool busy = false;
+        for (int i = 0; i < 4; ++i)
+            busy = busy || reader.lineUp().character(i).isBusy();
+        if (!busy)
+            break;
+        f.clock.advance(10);
+        QCoreApplication::processEvents();
+        f.service->process();
+        int moving = 0;
+        for (int i = 0; i < 4; ++i) {
+            const qint64 now = reader.lineUp().character(i).heardSamples();
+            if (now > heard[i]) {
+                ++moving;
+                if (turns.isEmpty() || turns.last() != kOrder[i])
+                    turns << kOrder[i];
+            }
+            heard[i] = now;
+        }
+        QVERIFY2(moving <= 1, qPrintable(u"two voices at once at step %1"_s.arg(step)));
+    }
+    QCOMPARE(turns, kOrder);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(heard[i] > 4000, qPrintable(kOrder[i])); // a quarter second at 16 kHz
+    // The same character asked through another window, unseen there, is not heard.
+    const qint64 before = other.character(unseen).heardSamples();
+    other.character(unseen).speak(u"Nobody hears me."_s);
+    f.service->runUntilIdle();
+    QCOMPARE(other.character(unseen).heardSamples(), before);
 }
 
 void TestCharacterChoice::exitStopsAtOnce()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nivra::test {
 
@@ -164,6 +165,75 @@ FigureVoice espeakVoiceOf(FigureVoice voice)
     voice.fliteRate = 0;
     voice.flitePitch = 0;
     return voice;
+}
+
+SpeechFlow measureFlow(const Utterance &u, double gapMs)
+{
+    SpeechFlow out;
+    const size_t frame = size_t(std::max(u.sampleRate, 200)) / 200;
+    std::vector<double> levels;
+    std::vector<float> x(u.samples.begin(), u.samples.end());
+    for (size_t at = 0; at + frame <= x.size(); at += frame)
+        levels.push_back(rms(x, at, frame));
+    if (levels.empty())
+        return out;
+    const double quiet = quantile(levels, 0.95) * 0.03;
+    const auto loud = [&](size_t f) { return levels[f] >= quiet; };
+    size_t first = 0;
+    while (first < levels.size() && !loud(first))
+        ++first;
+    if (first == levels.size())
+        return out;
+    size_t last = levels.size() - 1;
+    while (!loud(last))
+        --last;
+    const double frameMs = double(frame) * 1000 / u.sampleRate;
+    out.leadMs = double(first) * frameMs;
+    out.tailMs = double(u.samples.size()) * 1000 / u.sampleRate - double(last + 1) * frameMs;
+    if (!u.words.isEmpty())
+        out.wordErrorMs = std::abs(double(u.words.first().ms) - out.leadMs);
+    const auto endsWith = [&](int w, const char *marks) {
+        const Utterance::Word &word = u.words[w];
+        return word.length > 0 &&
+               std::strchr(marks, u.display[word.start + word.length - 1].toLatin1()) != nullptr;
+    };
+    QList<int> after;      // words that follow punctuation
+    QList<double> resumes; // where sound resumes after a quiet
+    for (size_t f = first; f <= last;) {
+        if (loud(f)) {
+            ++f;
+            continue;
+        }
+        const size_t from = f;
+        while (!loud(f))
+            ++f;
+        const double s = double(from) * frameMs, e = double(f) * frameMs, length = e - s;
+        if (length < gapMs)
+            continue;
+        // The word said before the quiet, and the one after it.
+        int before = -1;
+        for (int w = 0; w < u.words.size() && u.words[w].ms < s; ++w)
+            before = w;
+        if (before < 0)
+            continue;
+        const bool punctuated = endsWith(before, ",.!?;:");
+        double &gap = endsWith(before, ",") ? out.commaGapMs
+                      : punctuated          ? out.stopGapMs
+                                            : out.plainGapMs;
+        gap = std::max(gap, length);
+        if (punctuated && before + 1 < u.words.size())
+            after.append(before + 1);
+        resumes.append(e);
+    }
+    // After punctuation the next word starts where the sound resumes (not every quiet ends a
+    // word: a stop consonant is quiet too).
+    for (const int w : after) {
+        double nearest = 1e9;
+        for (const double e : resumes)
+            nearest = std::min(nearest, std::abs(double(u.words[w].ms) - e));
+        out.wordErrorMs = std::max(out.wordErrorMs, nearest);
+    }
+    return out;
 }
 
 double voiceDistance(const VoiceFigures &a, const VoiceFigures &b)

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+namespace nivra {
+struct Utterance;
+}
+
 namespace nivra::test {
 
 // What a voice sounds like, measured on the audio it makes.
@@ -39,6 +43,23 @@ FigureVoice espeakVoiceOf(FigureVoice voice);
 // How clearly two voices differ: the larger of their pitch and rate ratios, less one
 // (0.15 when one is 15 % above the other).
 double voiceDistance(const VoiceFigures &a, const VoiceFigures &b);
+
+// How speech flows: where its first sound falls, how long it goes quiet between words with
+// and without punctuation, and how far the word times stray from where sound resumes.
+struct SpeechFlow
+{
+    double leadMs = -1;     // from the start of the audio to its first sound
+    double plainGapMs = 0;  // the longest quiet between words with no punctuation between them
+    double commaGapMs = 0;  // the longest quiet after a word ending in a comma
+    double stopGapMs = 0;   // the longest quiet after a sentence's end
+    double wordErrorMs = 0; // the worst distance of a word's time from where its sound starts,
+                            // for the first word and those after punctuation
+    double tailMs = 0;      // from the last sound to the end of the audio
+};
+
+// Quiet is 5 ms frames far under the loud ones; a gap is a quiet run of gapMs or more between
+// sounds, told to the word said before it.
+SpeechFlow measureFlow(const Utterance &u, double gapMs = 20);
 
 // The characters as drawn in the sources: each folder holding a character.json, by name.
 QString sourceCharacterDir();
