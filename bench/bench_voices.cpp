@@ -114,6 +114,7 @@ void BM_Speech(benchmark::State &state, const char *character, const char *engin
     state.counters["plain_gap_ms"] = flow.plainGapMs;
     state.counters["comma_gap_ms"] = flow.commaGapMs;
     state.counters["stop_gap_ms"] = flow.stopGapMs;
+    state.counters["join_gap_ms"] = flow.joinGapMs;
     state.counters["own_comma_ms"] = own.commaGapMs;
     state.counters["word_error_ms"] = flow.wordErrorMs;
     state.counters["tail_ms"] = flow.tailMs;

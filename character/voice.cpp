@@ -30,8 +30,6 @@ namespace {
 
 // Mouth shapes are held at least this long so they read on screen.
 constexpr qint64 MinMouthMs = 60;
-// Quiet kept at either end of a piece's sound, faded to nothing so a cut never clicks.
-constexpr qint64 JoinFadeMs = 8;
 
 struct Token
 {
@@ -308,6 +306,7 @@ std::shared_ptr<const Utterance> SpeechJob::wait()
         u->words[i].ms = m_wordMs[size_t(i)];
     u->bookmarks = m_bookmarks;
     u->mouth = m_mouth;
+    u->joins = m_joins;
     u->durationMs = readyMs();
     for (const Block &b : m_blocks)
         u->samples.insert(u->samples.end(), b.samples.begin(), b.samples.end());
@@ -673,6 +672,11 @@ bool SpeechEngine::makeNextPiece(SpeechJob &job)
     const int rate = job.m_sampleRate;
     const qint64 offsetMs = startSample * 1000 / rate;
     if (p.piece.kind == SpeechPiece::Say) {
+        {
+            std::lock_guard lock(job.m_mutex);
+            if (std::exchange(job.m_said, true))
+                job.m_joins.append(offsetMs);
+        }
         PieceWriter writer(job, p, startSample);
         job.m_speaker->say(writer.said(), p.piece.rate, writer);
         if (job.isCancelled())
@@ -687,7 +691,13 @@ bool SpeechEngine::makeNextPiece(SpeechJob &job)
         job.m_bookmarks.append({offsetMs, p.piece.value});
     } else if (p.piece.kind == SpeechPiece::Pause) {
         addMouth(job.m_mouth, offsetMs, Mouth::Rest);
-        job.m_totalSamples += qint64(p.piece.value) * rate / 1000;
+        // Real quiet, so a device plays on through it.
+        const qint64 count = qint64(p.piece.value) * rate / 1000;
+        if (!job.m_discard && count > 0) {
+            g_heldSamples += count;
+            job.m_blocks.push_back({job.m_totalSamples, std::vector<qint16>(size_t(count), 0)});
+        }
+        job.m_totalSamples += count;
     }
     ++job.m_nextPiece;
     job.m_readyMs = job.m_totalSamples * 1000 / rate;

@@ -43,6 +43,7 @@ struct Utterance
     QList<Word> words;
     QList<Bookmark> bookmarks;
     QList<MouthShape> mouth;
+    QList<qint64> joins; // where each piece said after another begins
     qint64 durationMs = 0;
 
     // The word being said at ms (-1 before the first); the mouth shape at ms.
@@ -144,6 +145,8 @@ private:
     std::vector<qint64> m_wordMs; // times of the words made so far
     QList<Utterance::Bookmark> m_bookmarks;
     QList<Utterance::MouthShape> m_mouth;
+    QList<qint64> m_joins;
+    bool m_said = false; // a piece has been said
     std::function<void()> m_onFirstPiece;
     bool m_registered = false; // guarded by the engine's lock
 };

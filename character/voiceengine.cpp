@@ -121,23 +121,19 @@ int longestQuietMs(const std::vector<qint16> &samples, int sampleRate)
 
 int VoiceEngine::pauseMs(QChar mark, int wordsPerMinute)
 {
-    const bool comma = mark == u',';
-    if (!comma && !QStringView(u".!?;:\n").contains(mark))
+    if (mark != u',' && !QStringView(u".!?;:\n").contains(mark))
         return 0;
     std::lock_guard lock(m_pausesMutex);
     auto it = m_pauses.find(wordsPerMinute);
     if (it == m_pauses.end()) {
-        // "one" has no quiet of its own: the longest quiet is the pause.
-        const auto measure = [&](const char *phrase) {
-            Recording said;
-            say(QString::fromLatin1(phrase), wordsPerMinute, said);
-            return longestQuietMs(said.samples, sampleRate());
-        };
-        const int afterComma = measure("one, one");
-        it = m_pauses.insert(wordsPerMinute,
-                             {afterComma, std::min(afterComma, measure("one. one"))});
+        // The longest quiet of a sentence with one comma is the voice's pause for it, faded
+        // ends included.
+        Recording said;
+        say(QStringLiteral("Seven, eight and nine."), wordsPerMinute, said);
+        const int quiet = longestQuietMs(said.samples, sampleRate());
+        it = m_pauses.insert(wordsPerMinute, std::max<int>(quiet - 2 * JoinFadeMs, 0));
     }
-    return comma ? it->first : it->second;
+    return *it;
 }
 
 QString commonSpokenForm(const QString &token)

@@ -53,21 +53,23 @@ public:
     // How the engine should say one blank-free token of the shown text, when it would say it
     // wrong as written ("clowd"); empty to say it as written.
     virtual QString spokenForm(const QString &token) const = 0;
-    // The pause the voice makes after the punctuation mark inside what it says, at
-    // wordsPerMinute (0: its own pace): what follows a piece that ends with it; 0 after a word.
-    // Measured once for each pace on a short phrase the voice says. A sentence's end pauses no
-    // longer than a comma, so joined pieces flow as one text.
+    // What follows a piece that ends with the punctuation mark, at wordsPerMinute (0: the
+    // voice's own pace), so that with the faded ends of the two pieces the join is as long as
+    // the voice's own pause for a comma inside a sentence (measured once for each pace); 0
+    // after a word. A sentence's end pauses no longer, so joined pieces flow as one text.
     virtual int pauseMs(QChar mark, int wordsPerMinute);
     // Says text at wordsPerMinute (0: the voice's own pace).
     virtual void say(const QString &text, int wordsPerMinute, PieceSink &sink) = 0;
 
 private:
     std::mutex m_pausesMutex;
-    QHash<int, std::pair<int, int>> m_pauses; // by pace: after a comma, after a full stop
+    QHash<int, int> m_pauses; // by pace
 };
 
 // Samples this close to zero are the quiet an engine pads its speech with.
 constexpr int QuietLevel = 160;
+// Quiet kept at either end of a piece's sound, faded to nothing so a cut never clicks.
+constexpr int JoinFadeMs = 8;
 
 // The mouth shape a phoneme is seen with; names as espeak-ng and Flite give them.
 Mouth mouthForEspeak(const char *phoneme);

@@ -6,6 +6,7 @@
 #include "stderrcapture.h"
 #include "voice.h"
 #include "voiceengine.h"
+#include "voicemeasure.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -528,6 +529,25 @@ private Q_SLOTS:
         const qint64 tail = u->durationMs - (u->words.last().ms + KnownSilenceVoice::WordMs);
         QVERIFY2(tail >= Fade - Slack && tail <= Fade + Slack,
                  qPrintable(u"%1 ms after the last sound"_s.arg(tail)));
+    }
+
+    // The real engines: speech starts with its first sound, and a join between words with no
+    // punctuation is no longer than the quiet inside a word.
+    void speechFlowsAcrossJoins_data() { engineRows(); }
+
+    void speechFlowsAcrossJoins()
+    {
+        QString name;
+        if (!prepare(&name))
+            QSKIP("this voice is not installed");
+        const QString text = QStringLiteral("seven and nine and eleven and twelve and nineteen ")
+                                 .repeated(12)
+                                 .trimmed();
+        const auto u = SpeechEngine::shared().submit(text, voiceOf(name))->wait();
+        QVERIFY(!u->joins.isEmpty());
+        const test::SpeechFlow flow = test::measureFlow(*u);
+        QVERIFY2(flow.leadMs <= 15, qPrintable(QString::number(flow.leadMs)));
+        QVERIFY2(flow.joinGapMs <= 40, qPrintable(QString::number(flow.joinGapMs)));
     }
 
     void speedTagSetsThePace_data() { engineRows(); }

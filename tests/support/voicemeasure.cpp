@@ -177,7 +177,7 @@ SpeechFlow measureFlow(const Utterance &u, double gapMs)
         levels.push_back(rms(x, at, frame));
     if (levels.empty())
         return out;
-    const double quiet = quantile(levels, 0.95) * 0.03;
+    const double quiet = quantile(levels, 0.95) * 0.01;
     const auto loud = [&](size_t f) { return levels[f] >= quiet; };
     size_t first = 0;
     while (first < levels.size() && !loud(first))
@@ -224,6 +224,18 @@ SpeechFlow measureFlow(const Utterance &u, double gapMs)
         if (punctuated && before + 1 < u.words.size())
             after.append(before + 1);
         resumes.append(e);
+    }
+    // The quiet each join falls in.
+    for (const qint64 join : u.joins) {
+        const auto at = size_t(double(join) / frameMs);
+        if (at >= levels.size() || loud(at))
+            continue;
+        size_t from = at, to = at;
+        while (from > 0 && !loud(from - 1))
+            --from;
+        while (to < levels.size() && !loud(to))
+            ++to;
+        out.joinGapMs = std::max(out.joinGapMs, double(to - from) * frameMs);
     }
     // After punctuation the next word starts where the sound resumes (not every quiet ends a
     // word: a stop consonant is quiet too).

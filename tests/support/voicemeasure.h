@@ -52,12 +52,13 @@ struct SpeechFlow
     double plainGapMs = 0;  // the longest quiet between words with no punctuation between them
     double commaGapMs = 0;  // the longest quiet after a word ending in a comma
     double stopGapMs = 0;   // the longest quiet after a sentence's end
+    double joinGapMs = 0;   // the longest quiet where one piece of speech meets the next
     double wordErrorMs = 0; // the worst distance of a word's time from where its sound starts,
                             // for the first word and those after punctuation
     double tailMs = 0;      // from the last sound to the end of the audio
 };
 
-// Quiet is 5 ms frames far under the loud ones; a gap is a quiet run of gapMs or more between
+// Quiet is 5 ms frames 40 dB under the loud ones; a gap is a quiet run of gapMs or more between
 // sounds, told to the word said before it.
 SpeechFlow measureFlow(const Utterance &u, double gapMs = 20);
 
