@@ -397,9 +397,10 @@ void Character::begin(Action &a, qint64 at)
         a.duration = a.animation ? a.animation->duration : 0; // unknown names are skipped
         break;
     case Action::Speak: {
-        // The balloon shows the whole text at once; the audio follows piece by piece.
+        // The balloon shows the whole text at once, from when the speech starts; the audio
+        // follows piece by piece.
         prime(a);
-        m_balloon.shown = balloonShows() && m_visible;
+        m_balloon.shown = false;
         m_balloon.text = a.job->display();
         m_balloon.words = a.job->words();
         m_balloon.current = -1;
@@ -456,8 +457,10 @@ qint64 Character::advance(Action &a, qint64 now)
             a.lastNow = now;
             a.started =
                 job.canBegin() && (!a.heard || !m_service || m_service->voiceFree(*this, a.order));
-            if (a.started)
+            if (a.started) {
+                m_balloon.shown = balloonShows() && m_visible;
                 startAudio(a);
+            }
         } else {
             // The audio's own position leads where a device plays; otherwise the clock does.
             const bool device = a.audio && !a.audio->isSilent();
