@@ -121,17 +121,20 @@ int longestQuietMs(const std::vector<qint16> &samples, int sampleRate)
 
 int VoiceEngine::pauseMs(QChar mark, int wordsPerMinute)
 {
+    constexpr int SoftEdgesMs = 15;
     if (mark != u',' && !QStringView(u".!?;:\n").contains(mark))
         return 0;
     std::lock_guard lock(m_pausesMutex);
     auto it = m_pauses.find(wordsPerMinute);
     if (it == m_pauses.end()) {
-        // The longest quiet of a sentence with one comma is the voice's pause for it, faded
-        // ends included.
+        // The longest quiet of a sentence with one comma is the voice's pause for it. A join
+        // adds the faded ends and the soft edges of the sounds either side, which an ear (or a
+        // measurement) also hears as part of the pause.
         Recording said;
         say(QStringLiteral("Seven, eight and nine."), wordsPerMinute, said);
         const int quiet = longestQuietMs(said.samples, sampleRate());
-        it = m_pauses.insert(wordsPerMinute, std::max<int>(quiet - 2 * JoinFadeMs, 0));
+        it =
+            m_pauses.insert(wordsPerMinute, std::max<int>(quiet - 2 * JoinFadeMs - SoftEdgesMs, 0));
     }
     return *it;
 }
