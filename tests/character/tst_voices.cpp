@@ -483,6 +483,7 @@ private Q_SLOTS:
             << u"one two three four five six"_s << QList<qint64>{0};
         QTest::newRow("a join at a comma")
             << u"one two, three four"_s << QList<qint64>{KnownSilenceVoice::CommaMs};
+        QTest::newRow("a pause tag") << u"one \\Pau=300\\ two"_s << QList<qint64>{300};
         QTest::newRow("a join at a full stop")
             << u"one two. three, four five six seven eight nine ten eleven"_s
             << QList<qint64>{KnownSilenceVoice::StopMs, KnownSilenceVoice::CommaMs, 0};
@@ -496,6 +497,8 @@ private Q_SLOTS:
                                                    std::make_shared<KnownSilenceVoice>())
                            ->wait();
         constexpr qint64 Fade = 8, Slack = 2;
+        // Every ms of it is samples, quiet too, so a device plays on through it.
+        QCOMPARE(qint64(u->samples.size()) * 1000 / u->sampleRate, u->durationMs);
         // The first sound after a few ms of quiet that fades in from nothing.
         qsizetype first = 0;
         while (first < qsizetype(u->samples.size()) && std::abs(int(u->samples[first])) <= 160)
