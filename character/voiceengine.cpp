@@ -81,10 +81,6 @@ QString lettersSaidAs(const QString &word)
     return out;
 }
 
-} // namespace
-
-namespace {
-
 // Keeps what a voice says, to measure it.
 class Recording final : public PieceSink
 {

@@ -70,7 +70,7 @@ QList<qint64> quietRuns(const Utterance &u)
     qsizetype run = 0;
     bool sounded = false;
     for (const qint16 s : u.samples) {
-        if (std::abs(int(s)) > 160) {
+        if (std::abs(int(s)) > QuietLevel) {
             if (sounded && run > 0)
                 runs.append(run * 1000 / u.sampleRate);
             sounded = true;
@@ -501,7 +501,8 @@ private Q_SLOTS:
         QCOMPARE(qint64(u->samples.size()) * 1000 / u->sampleRate, u->durationMs);
         // The first sound after a few ms of quiet that fades in from nothing.
         qsizetype first = 0;
-        while (first < qsizetype(u->samples.size()) && std::abs(int(u->samples[first])) <= 160)
+        while (first < qsizetype(u->samples.size()) &&
+               std::abs(int(u->samples[first])) <= QuietLevel)
             ++first;
         QVERIFY(first * 1000 / u->sampleRate <= Fade);
         QCOMPARE(u->samples.front(), qint16(0));
