@@ -275,6 +275,21 @@ bool Database::exec(const QString &sql)
     return true;
 }
 
+bool Database::useRollbackJournal()
+{
+    Statement mode(*this, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (!mode.step()) {
+        m_lastError = errorText();
+        return false;
+    }
+    const QString now = fromSqlite(sqlite3_column_text(mode.get(), 0));
+    if (now != u"delete") {
+        m_lastError = QStringLiteral("the database stays in journal mode %1").arg(now);
+        return false;
+    }
+    return true;
+}
+
 QString Database::quoteIdentifier(const QString &name)
 {
     QString quoted = name;
