@@ -226,7 +226,9 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     };
     if (db->m_readOnlyReason.isEmpty() && sqlite3_db_readonly(handle, "main"))
         refused(QStringLiteral("it opened for reading only"));
-    if (db->m_readOnlyReason.isEmpty()) {
+    // A file made by a newer program is refused below as it is: not even its journal mode (a
+    // rollback-mode file's header) changes.
+    if (db->m_readOnlyReason.isEmpty() && schemaVersion(*db) <= kSchemaVersion) {
         Statement mode(*db, QStringLiteral("PRAGMA journal_mode=WAL"));
         mode.step();
         if (!mode.ok() || mode.failed())
