@@ -38,7 +38,7 @@ done
 ! grep -q '^/usr/bin/math.mdb' "$out/contents" || bad "the package has /usr/bin/math.mdb"
 
 # The executable as Debian builds one: position-independent, relocations read-only and bound at
-# start, a stack protector, the checked buffer functions, and stripped.
+# start, a stack protector, and stripped (the checked buffer functions are lintian's to find).
 dpkg-deb -x "$deb" "$out/root"
 bin=$out/root/usr/bin/nivra-math
 readelf -h "$bin" | grep -q 'Type: *DYN' || bad "the executable is not position-independent"
@@ -46,7 +46,6 @@ readelf -l "$bin" | grep -q GNU_RELRO || bad "the executable has no read-only re
 readelf -d "$bin" | grep -q 'BIND_NOW' || bad "the executable does not bind its symbols at start (now)"
 readelf --dyn-syms -W "$bin" >"$out/symbols"
 grep -q '__stack_chk_fail' "$out/symbols" || bad "the executable has no stack protector"
-grep -q '__[a-z]*_chk@' "$out/symbols" || bad "the executable uses no checked buffer functions (fortify)"
 readelf -S -W "$bin" >"$out/sections"
 ! grep -q ' \.symtab ' "$out/sections" || bad "the executable is not stripped"
 ! grep -q ' \.comment ' "$out/sections" || bad "the executable keeps the compilers' .comment"

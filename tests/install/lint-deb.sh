@@ -9,7 +9,7 @@ deb=$(ls "$out"/nivra-math_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { echo "no package in $out: the package test did not build one"; exit 77; }
 # With no tag failing the run, a non-zero status means lintian could not check the package.
 status=0
-lintian --pedantic --display-info --no-tag-display-limit --fail-on none "$deb" \
+lintian --pedantic --display-info --tag-display-limit 0 --fail-on none "$deb" \
     >"$out/lintian.log" 2>&1 || status=$?
 cat "$out/lintian.log"
 [ "$status" -eq 0 ] || { echo "FAIL: lintian could not check $deb (status $status)"; exit 1; }
