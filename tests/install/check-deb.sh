@@ -79,5 +79,26 @@ for lib in $(objdump -p "$exe" | awk '/NEEDED/ {print $2}'); do
 done
 # The natural voices are opened at run time, so no NEEDED entry names them.
 dpkg-deb -f "$deb" Recommends | grep -qw libflite1 || bad "Recommends does not name libflite1, whose voices the characters open"
+# Installed in a dpkg root of its own, the shipped database read by the sqlite3 shell as a user
+# reads it (a connection that may not write), then removed: nothing may stay behind. A WAL-mode
+# file leaves -wal and -shm there, and dpkg then keeps the folder.
+if [ "$(id -u)" -eq 0 ] && command -v sqlite3 >/dev/null 2>&1; then
+    root=$out/dpkg-root
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    : >"$root/var/lib/dpkg/status"
+    : >"$root/var/lib/dpkg/available"
+    if dpkg --root="$root" --log=/dev/null --force-depends -i "$deb" >"$out/dpkg.log" 2>&1; then
+        sqlite3 -readonly "$root/usr/share/nivra-math/math.mdb" 'SELECT count(*) FROM Table2' \
+            >/dev/null 2>&1 || bad "the sqlite3 shell cannot read the installed math.mdb"
+        dpkg --root="$root" --log=/dev/null -r nivra-math >>"$out/dpkg.log" 2>&1 ||
+            bad "dpkg cannot remove the package: $(cat "$out/dpkg.log")"
+        [ ! -e "$root/usr" ] ||
+            bad "removing the package leaves $(find "$root/usr" | tr '\n' ' ')"
+    else
+        bad "dpkg cannot install the package: $(cat "$out/dpkg.log")"
+    fi
+else
+    echo "not run as root, or no sqlite3 shell: the package was not installed and removed"
+fi
 cat "$out/info"
 exit $fail
