@@ -8,6 +8,18 @@ target_compile_definitions(nivra_common INTERFACE
 if(NIVRA_WERROR)
     target_compile_options(nivra_common INTERFACE -Werror)
 endif()
+# The hardening Debian builds its packages with: checked buffer functions where the code is
+# optimised, a stack protector, read-only relocations bound at start, a position-independent
+# executable. The sanitizer and fuzzing builds check memory their own way and go without.
+include(CheckPIESupported)
+check_pie_supported()
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+if(NOT NIVRA_SANITIZE AND NOT NIVRA_BUILD_FUZZ)
+    target_compile_options(nivra_common INTERFACE -fstack-protector-strong -Wformat
+        -Werror=format-security)
+    target_compile_definitions(nivra_common INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    target_link_options(nivra_common INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
 if(NIVRA_SANITIZE)
     target_compile_options(nivra_common INTERFACE -fsanitize=${NIVRA_SANITIZE} -fno-omit-frame-pointer)
     target_link_options(nivra_common INTERFACE -fsanitize=${NIVRA_SANITIZE})

@@ -25,13 +25,39 @@ add_custom_command(
     VERBATIM)
 add_custom_target(app_icons ALL DEPENDS ${icon_files})
 
+# Who answers for the package: its Maintainer, the changelog's signature, the copyright's contact.
+set(NIVRA_MAINTAINER "Nivra Math developers <maintainers@nivra-math.org>")
+
+set(NIVRA_PACKAGING_BUILD ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${NIVRA_PACKAGING_DIR}/${NIVRA_APP_ID}.metainfo.xml.in
-               ${CMAKE_BINARY_DIR}/packaging/${NIVRA_APP_ID}.metainfo.xml @ONLY)
-configure_file(${NIVRA_PACKAGING_DIR}/nivra-math.1.in ${CMAKE_BINARY_DIR}/packaging/nivra-math.1
-               @ONLY)
+               ${NIVRA_PACKAGING_BUILD}/${NIVRA_APP_ID}.metainfo.xml @ONLY)
+foreach(file nivra-math.1 changelog copyright)
+    configure_file(${NIVRA_PACKAGING_DIR}/${file}.in ${NIVRA_PACKAGING_BUILD}/${file} @ONLY)
+endforeach()
+# The man page and the changelog as Debian installs them: compressed at the highest level with
+# no name or time in the header, so that the same sources give the same bytes.
+find_program(NIVRA_GZIP gzip REQUIRED)
+add_custom_command(
+    OUTPUT ${NIVRA_PACKAGING_BUILD}/nivra-math.1.gz ${NIVRA_PACKAGING_BUILD}/changelog.gz
+    COMMAND ${NIVRA_GZIP} -9nfk ${NIVRA_PACKAGING_BUILD}/nivra-math.1
+    COMMAND ${NIVRA_GZIP} -9nfk ${NIVRA_PACKAGING_BUILD}/changelog
+    DEPENDS ${NIVRA_PACKAGING_BUILD}/nivra-math.1 ${NIVRA_PACKAGING_BUILD}/changelog
+    COMMENT "Compressing the man page and the changelog"
+    VERBATIM)
+add_custom_target(packaging_docs ALL
+    DEPENDS ${NIVRA_PACKAGING_BUILD}/nivra-math.1.gz ${NIVRA_PACKAGING_BUILD}/changelog.gz)
 
 set(NIVRA_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/nivra-math)
+# Folders as Debian makes them whatever the umask of the one who builds.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS nivra-math RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package's) also loses the compilers' notes, as Debian strips.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/nivra-math\"
+        COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 # Everything the build puts in the application folder except the executable and the
 # build tree's own, possibly used, database: the installed one is the database as it ships.
 install(DIRECTORY ${NIVRA_APP_DIR}/ DESTINATION ${NIVRA_SHARE_DIR}
@@ -41,9 +67,11 @@ install(DIRECTORY ${NIVRA_APP_DIR}/ DESTINATION ${NIVRA_SHARE_DIR}
 install(FILES ${NIVRA_SHIPPED_DB} DESTINATION ${NIVRA_SHARE_DIR})
 install(FILES ${NIVRA_PACKAGING_DIR}/${NIVRA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/${NIVRA_APP_ID}.metainfo.xml
+install(FILES ${NIVRA_PACKAGING_BUILD}/${NIVRA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/nivra-math.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${NIVRA_PACKAGING_BUILD}/nivra-math.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${NIVRA_PACKAGING_BUILD}/copyright ${NIVRA_PACKAGING_BUILD}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/nivra-math)
 install(DIRECTORY ${NIVRA_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${NIVRA_LOGO_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME nivra-math.svg)
@@ -56,12 +84,12 @@ install(FILES ${NIVRA_LOGO_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicol
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nivra-math)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Larkmoor Software")
+set(CPACK_PACKAGE_VENDOR "The Nivra Math developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arithmetic tutor for children with a talking character")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Larkmoor Software <nivra-math@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NIVRA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -226,7 +226,9 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     };
     if (db->m_readOnlyReason.isEmpty() && sqlite3_db_readonly(handle, "main"))
         refused(QStringLiteral("it opened for reading only"));
-    if (db->m_readOnlyReason.isEmpty()) {
+    // A file made by a newer program is refused below as it is: not even its journal mode (a
+    // rollback-mode file's header) changes.
+    if (db->m_readOnlyReason.isEmpty() && schemaVersion(*db) <= kSchemaVersion) {
         Statement mode(*db, QStringLiteral("PRAGMA journal_mode=WAL"));
         mode.step();
         if (!mode.ok() || mode.failed())
@@ -270,6 +272,21 @@ bool Database::exec(const QString &sql)
     if (rc != SQLITE_OK) {
         m_lastError = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool Database::useRollbackJournal()
+{
+    Statement mode(*this, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (!mode.step()) {
+        m_lastError = errorText();
+        return false;
+    }
+    const QString now = fromSqlite(sqlite3_column_text(mode.get(), 0));
+    if (now != u"delete") {
+        m_lastError = QStringLiteral("the database stays in journal mode %1").arg(now);
         return false;
     }
     return true;

@@ -52,6 +52,12 @@ public:
     sqlite3 *handle() const { return m_db; }
     Random &random() const { return m_random; }
 
+    // Leaves WAL mode for the rollback journal, which keeps no file beside the database between
+    // writes: a read, even one that may not write, then makes none either. For the database as it
+    // ships; the tutor switches its own copy back to WAL when it opens it. False and lastError()
+    // when the mode could not be changed.
+    bool useRollbackJournal();
+
     // Runs statements that take no values (tests, tools); false and lastError() on failure.
     bool exec(const QString &sql);
     QString lastError() const { return m_lastError; }

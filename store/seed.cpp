@@ -108,7 +108,8 @@ bool addLibrary(Writer &w, const QStringList &f, QString *error)
 QString problemText(const QString &num1, const QString &sign, const QString &num2,
                     const QString &answer)
 {
-    return num1 + QLatin1Char(' ') + sign + QLatin1Char(' ') + num2 + QStringLiteral(" = ") + answer;
+    return num1 + QLatin1Char(' ') + sign + QLatin1Char(' ') + num2 + QStringLiteral(" = ") +
+           answer;
 }
 
 bool writeFreshDatabase(const QString &path, const QString &schemaSql, const QString &content,
@@ -142,15 +143,16 @@ bool writeFreshDatabase(const QString &path, const QString &schemaSql, const QSt
             ok = false;
         }
     }
-    ok = ok && w.exec(QStringLiteral("COMMIT")) && w.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-         w.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // Left in rollback mode: the file alone holds the database, and reading it makes nothing
+    // beside it.
+    ok = ok && w.exec(QStringLiteral("COMMIT"));
     if (!ok && why.isEmpty())
         why = w.error();
     sqlite3_close(db);
     if (ok) {
         QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
         ok = QFile::rename(temporary, path);
         if (!ok)
             why = QStringLiteral("cannot rename %1 to %2").arg(temporary, path);

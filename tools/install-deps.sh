@@ -7,7 +7,7 @@ libsqlite3-dev sqlite3 zlib1g-dev
 libespeak-ng-dev espeak-ng-data flite1-dev
 fonts-liberation2 fonts-dejavu-core
 libbenchmark-dev poppler-utils
-desktop-file-utils appstream
+desktop-file-utils appstream lintian
 libxcb1-dev
 xvfb openbox xdotool"
 [ "${NIVRA_WITH_FUZZ:-0}" = 1 ] && PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"

@@ -33,19 +33,24 @@ int main(int argc, char **argv)
     QString error;
     bool ok = nivra::writeFreshDatabase(part, readText(args.at(1)), readText(args.at(2)), &error);
     if (ok) {
-        // Opening brings the schema up to date.
+        // Opening brings the schema up to date, in WAL mode as the tutor writes; the file ships
+        // in rollback mode, so that reading it where it is installed leaves nothing beside it.
         nivra::Random random(1);
-        ok = nivra::Database::open(part, random, &error) != nullptr;
+        const auto db =
+            nivra::Database::open(part, random, &error, nivra::Database::Writing::Required);
+        ok = db && db->useRollbackJournal();
+        if (db && !ok)
+            error = db->lastError();
     }
     if (ok) {
-        for (const char *suffix : {"", "-wal", "-shm"})
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(out + QLatin1String(suffix));
         ok = QFile::rename(part, out);
         if (!ok)
             error = QStringLiteral("cannot rename %1 to %2").arg(part, out);
     }
     if (!ok) {
-        for (const char *suffix : {"", "-wal", "-shm"})
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(part + QLatin1String(suffix));
         std::fprintf(stderr, "mkdb: %s\n", qPrintable(error));
         return 1;

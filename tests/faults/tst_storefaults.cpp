@@ -279,10 +279,12 @@ void TestStoreFaults::cannotBeWritten()
     QVERIFY(app.isValid());
     const QString db = app.dbPath();
     if (setup == u"shm") {
-        // A copy that another user's tutor left with its shared memory that only it may write.
+        // A copy that another user's tutor left with its shared memory that only it may write
+        // (the tutor keeps its copy in WAL mode).
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "SELECT count(*) FROM Table2", nullptr, nullptr, nullptr),
+        QCOMPARE(sqlite3_exec(other, "PRAGMA journal_mode=WAL; SELECT count(*) FROM Table2",
+                              nullptr, nullptr, nullptr),
                  SQLITE_OK);
         QVERIFY(QFile::copy(db + u"-shm"_s, db + u"-shm.keep"_s));
         sqlite3_close(other);

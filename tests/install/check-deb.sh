@@ -6,7 +6,7 @@
 set -eu
 build=$1
 exe=$2
-for tool in dpkg-deb dpkg-query cpack objdump; do
+for tool in dpkg-deb dpkg-query cpack objdump readelf; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
 done
 out=$build/deb-test
@@ -26,7 +26,8 @@ for path in /usr/bin/nivra-math \
     /usr/share/nivra-math/pics/island.jpg \
     /usr/share/applications/org.nivra.NivraMath.desktop \
     /usr/share/metainfo/org.nivra.NivraMath.metainfo.xml \
-    /usr/share/man/man1/nivra-math.1 \
+    /usr/share/man/man1/nivra-math.1.gz \
+    /usr/share/doc/nivra-math/copyright /usr/share/doc/nivra-math/changelog.gz \
     /usr/share/icons/hicolor/scalable/apps/nivra-math.svg \
     /usr/share/icons/hicolor/16x16/apps/nivra-math.png \
     /usr/share/icons/hicolor/48x48/apps/nivra-math.png \
@@ -35,6 +36,25 @@ for path in /usr/bin/nivra-math \
 done
 # Nothing of a used application folder: no learner's database beside the executable.
 ! grep -q '^/usr/bin/math.mdb' "$out/contents" || bad "the package has /usr/bin/math.mdb"
+
+# The executable as Debian builds one: position-independent, relocations read-only and bound at
+# start, a stack protector, and stripped (the checked buffer functions are lintian's to find).
+dpkg-deb -x "$deb" "$out/root"
+bin=$out/root/usr/bin/nivra-math
+readelf -h "$bin" | grep -q 'Type: *DYN' || bad "the executable is not position-independent"
+readelf -l "$bin" | grep -q GNU_RELRO || bad "the executable has no read-only relocations (relro)"
+readelf -d "$bin" | grep -q 'BIND_NOW' || bad "the executable does not bind its symbols at start (now)"
+readelf --dyn-syms -W "$bin" >"$out/symbols"
+grep -q '__stack_chk_fail' "$out/symbols" || bad "the executable has no stack protector"
+readelf -S -W "$bin" >"$out/sections"
+! grep -q ' \.symtab ' "$out/sections" || bad "the executable is not stripped"
+! grep -q ' \.comment ' "$out/sections" || bad "the executable keeps the compilers' .comment"
+[ "$(stat -c %a "$bin")" = 755 ] || bad "the executable's mode is $(stat -c %a "$bin"), not 755"
+for doc in man/man1/nivra-math.1.gz doc/nivra-math/changelog.gz; do
+    # gzip -9n: the header holds no name and no time (flags byte 0, time bytes 0).
+    header=$(od -An -tx1 -N8 "$out/root/usr/share/$doc" | tr -d ' \n')
+    [ "$header" = 1f8b080000000000 ] || bad "/usr/share/$doc is not compressed with gzip -9n ($header)"
+done
 
 dpkg-deb -I "$deb" >"$out/info"
 grep -q '^ Package: nivra-math$' "$out/info" || bad "the package is not called nivra-math"
@@ -59,5 +79,26 @@ for lib in $(objdump -p "$exe" | awk '/NEEDED/ {print $2}'); do
 done
 # The natural voices are opened at run time, so no NEEDED entry names them.
 dpkg-deb -f "$deb" Recommends | grep -qw libflite1 || bad "Recommends does not name libflite1, whose voices the characters open"
+# Installed in a dpkg root of its own, the shipped database read by the sqlite3 shell as a user
+# reads it (a connection that may not write), then removed: nothing may stay behind. A WAL-mode
+# file leaves -wal and -shm there, and dpkg then keeps the folder.
+if [ "$(id -u)" -eq 0 ] && command -v sqlite3 >/dev/null 2>&1; then
+    root=$out/dpkg-root
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    : >"$root/var/lib/dpkg/status"
+    : >"$root/var/lib/dpkg/available"
+    if dpkg --root="$root" --log=/dev/null --force-depends -i "$deb" >"$out/dpkg.log" 2>&1; then
+        sqlite3 -readonly "$root/usr/share/nivra-math/math.mdb" 'SELECT count(*) FROM Table2' \
+            >/dev/null 2>&1 || bad "the sqlite3 shell cannot read the installed math.mdb"
+        dpkg --root="$root" --log=/dev/null -r nivra-math >>"$out/dpkg.log" 2>&1 ||
+            bad "dpkg cannot remove the package: $(cat "$out/dpkg.log")"
+        [ ! -e "$root/usr" ] ||
+            bad "removing the package leaves $(find "$root/usr" | tr '\n' ' ')"
+    else
+        bad "dpkg cannot install the package: $(cat "$out/dpkg.log")"
+    fi
+else
+    echo "not run as root, or no sqlite3 shell: the package was not installed and removed"
+fi
 cat "$out/info"
 exit $fail

@@ -1,7 +1,8 @@
 // The installed copy, as `cmake --install` leaves it in a prefix: its files where a Linux
 // desktop looks for them, the learner's database made in the per-user data folder at the
 // first start and kept afterwards, --app-dir still naming one folder for everything, and
-// --help and --version answered without a display.
+// --help and --version answered without a display; the database as it ships in rollback mode,
+// so that reading it where it is installed leaves nothing beside it.
 #include "testsupport.h"
 
 #include <QDir>
@@ -77,6 +78,25 @@ struct Installed
     }
 };
 
+// Every row of the three tables, as text in stored order: the same for a copy whose journal
+// mode, and so its header, has changed.
+QString storedRows(const QString &dbPath)
+{
+    return test::storedValue(
+        dbPath,
+        u"SELECT (SELECT group_concat(quote(Name) || quote(Agent), ',') FROM Table1) || '|' "
+        "|| (SELECT group_concat(quote(id) || quote(type) || quote(num1) || quote(num2) || "
+        "quote(answer) || quote(correct) || quote(snoop) || quote(elephant) || quote(week) "
+        "|| quote(problems) || quote(Cap) || quote(words), ',') FROM Table2) || '|' || "
+        "(SELECT group_concat(quote(Chapter), ',') FROM Table3)"_s);
+}
+
+QStringList listing(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
 struct Run
 {
     int status;
@@ -84,14 +104,14 @@ struct Run
 };
 
 // The program with no display at all: a platform that does not exist would end it at once if
-// it built its windowing.
-Run runWithoutDisplay(const QStringList &arguments)
+// it built its windowing. Documents are laid out in fonts, which the offscreen platform gives.
+Run runWithoutDisplay(const QStringList &arguments, const QString &platform = u"no-such-platform"_s)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"DISPLAY"_s);
     env.remove(u"WAYLAND_DISPLAY"_s);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"no-such-platform"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, platform);
     p.setProcessEnvironment(env);
     p.start(executable(), arguments);
     p.waitForFinished(10000);
@@ -109,6 +129,9 @@ private slots:
     void installedFiles_data();
     void installedFiles();
     void installedDatabaseIsTheShippedOne();
+    void shippedDatabaseIsInRollbackMode();
+    void readingTheShippedDatabaseLeavesNothing_data();
+    void readingTheShippedDatabaseLeavesNothing();
     void firstStartCopiesTheShippedDatabase();
     void laterStartKeepsTheLearnersDatabase();
     void appDirWins();
@@ -127,7 +150,8 @@ void TestInstall::installedFiles_data()
           "share/nivra-math/characters/merlin.nvc", "share/nivra-math/characters/peedy.nvc",
           "share/nivra-math/characters/robby.nvc", "share/nivra-math/pics/island.jpg",
           "share/nivra-math/pics/about1.jpg", "share/applications/" NIVRA_APP_ID ".desktop",
-          "share/metainfo/" NIVRA_APP_ID ".metainfo.xml", "share/man/man1/nivra-math.1",
+          "share/metainfo/" NIVRA_APP_ID ".metainfo.xml", "share/man/man1/nivra-math.1.gz",
+          "share/doc/nivra-math/copyright", "share/doc/nivra-math/changelog.gz",
           "share/icons/hicolor/scalable/apps/nivra-math.svg"})
         QTest::newRow(path) << QString::fromLatin1(path);
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -155,6 +179,52 @@ void TestInstall::installedDatabaseIsTheShippedOne()
     QVERIFY(QDir(Share).entryList({u"math.mdb-*"_s}).isEmpty());
 }
 
+void TestInstall::shippedDatabaseIsInRollbackMode()
+{
+    for (const QString &path : QStringList{Share + u"/math.mdb"_s, test::shippedDatabase()}) {
+        // The header's write and read versions: 1 for the rollback journal, 2 for WAL.
+        const QByteArray header = test::fileBytes(path).left(20);
+        QCOMPARE(header.size(), 20);
+        QCOMPARE(int(header.at(18)), 1);
+        QCOMPARE(int(header.at(19)), 1);
+        QCOMPARE(test::storedValue(path, u"PRAGMA journal_mode"_s), u"delete"_s);
+    }
+}
+
+// Reading the installed folder itself, as a command that only reads may: a connection that may
+// not write (what the sqlite3 shell opens for a user, or with -readonly), a document, the
+// progress report. A WAL-mode file leaves -wal and -shm behind the first, which keep the
+// package's folder from being removed.
+void TestInstall::readingTheShippedDatabaseLeavesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // empty: a read-only SQLite connection
+    QTest::addColumn<QString>("output");
+    QTest::newRow("read-only connection") << QStringList() << QString();
+    QTest::newRow("--print") << QStringList{u"--print"_s, u"list"_s, u"--pdf"_s} << u"list.pdf"_s;
+    QTest::newRow("--progress-csv") << QStringList{u"--progress-csv"_s} << u"progress.csv"_s;
+}
+
+void TestInstall::readingTheShippedDatabaseLeavesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    const QString db = Share + u"/math.mdb"_s;
+    const QStringList before = listing(Share);
+    const QByteArray bytes = test::fileBytes(db);
+    if (arguments.isEmpty()) {
+        QVERIFY(test::storedValue(db, u"SELECT count(*) FROM Table2"_s).toInt() > 0);
+    } else {
+        QTemporaryDir out;
+        const QString file = out.filePath(output);
+        const Run run =
+            runWithoutDisplay(arguments << file << u"--app-dir"_s << Share, u"offscreen"_s);
+        QVERIFY2(run.status == 0, run.err.constData());
+        QVERIFY(QFileInfo(file).size() > 0);
+    }
+    QCOMPARE(listing(Share), before);
+    QVERIFY(test::fileBytes(db) == bytes);
+}
+
 void TestInstall::firstStartCopiesTheShippedDatabase()
 {
     Installed app;
@@ -164,7 +234,9 @@ void TestInstall::firstStartCopiesTheShippedDatabase()
     QCOMPARE(app.process.state(), QProcess::Running);
     app.process.kill();
     app.process.waitForFinished(5000);
-    QCOMPARE(test::fileBytes(app.userDb()), test::fileBytes(Share + u"/math.mdb"_s));
+    // The tutor may have switched its copy to WAL, which changes the header alone.
+    QCOMPARE(storedRows(app.userDb()), storedRows(Share + u"/math.mdb"_s));
+    QVERIFY(storedRows(app.userDb()).size() > 1000);
     // No half-made copy is left beside it; the lock of the killed program may stay.
     QStringList left = QDir(app.dataHome() + u"/nivra-math"_s).entryList({u"math.mdb.*"_s});
     left.removeAll(u"math.mdb.lock"_s);
