@@ -16,6 +16,7 @@
 
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -80,8 +81,15 @@ private Q_SLOTS:
     void secondProgramEnds();
     void oldLockOfARunningCopyHolds();
     void lockOfAKilledCopyIsTakenOver();
-    void lockLeftUnwrittenIsTakenOver_data();
-    void lockLeftUnwrittenIsTakenOver();
+    void everyLockCase_data();
+    void everyLockCase();
+    void linkedDatabaseOpensOnce_data();
+    void linkedDatabaseOpensOnce();
+    void lockInAFolderThatCannotBeWritten();
+    void folderThatCannotBeReadIsNamed_data();
+    void folderThatCannotBeReadIsNamed();
+    void emptyProfileIsMadeAgain_data();
+    void emptyProfileIsMadeAgain();
     void printingBesideARunningTutor();
     void cannotBeWritten_data();
     void cannotBeWritten();
@@ -179,42 +187,284 @@ void TestStoreFaults::lockOfAKilledCopyIsTakenOver()
     QVERIFY(store->exec(u"UPDATE Table2 SET snoop = 'No' WHERE id = 1"_s));
 }
 
-// A copy killed between making its lock file and writing into it, or a power cut, leaves a
-// lock that names no process; a killed copy's number may be another process's by the next
-// start.
-void TestStoreFaults::lockLeftUnwrittenIsTakenOver_data()
+// What a lock file in the way can be: what a kill or a power cut leaves, a copy running here,
+// a folder, another computer's lock, a file that cannot be read, the lock of the file a
+// symbolic link leads to. Each either starts (taking the lock over) or says what is wrong and
+// what to do, naming the lock file and the database.
+void TestStoreFaults::everyLockCase_data()
 {
-    QTest::addColumn<QByteArray>("left");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("cut short") << QByteArray::number(QCoreApplication::applicationPid());
-    QTest::newRow("garbage") << QByteArray("\xff\xfe\x00lock\n\n\n", 10);
+    QTest::addColumn<QString>("left"); // "file" (holding bytes), "held", "folder", "pipe", ...
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<Dialogs::Answer>>("answers");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("said"); // in the one box, "" for no box
+    const QList<Dialogs::Answer> none;
+    const QList<Dialogs::Answer> yes{Dialogs::Answer::Yes}, no{Dialogs::Answer::No};
+    // A copy killed between making its lock file and writing into it, or a power cut, leaves a
+    // lock that names no process; a killed copy's number may be another process's by the next
+    // start.
+    QTest::newRow("empty") << u"file"_s << QByteArray() << none << true << QString();
+    QTest::newRow("cut short") << u"file"_s
+                               << QByteArray::number(QCoreApplication::applicationPid()) << none
+                               << true << QString();
+    QTest::newRow("garbage") << u"file"_s << QByteArray("\xff\xfe\x00lock\n\n\n", 10) << none
+                             << true << QString();
     // Whole, naming a process that runs (this one, a copy of the same program to the lock),
     // as when the number of a killed copy has been given to another: but no process holds it.
     QTemporaryDir dir;
     QLockFile live(dir.filePath(u"x.lock"_s));
     QVERIFY(live.tryLock(0));
-    QTest::newRow("a running process's number, not held")
-        << test::fileBytes(dir.filePath(u"x.lock"_s));
+    const QByteArray written = test::fileBytes(dir.filePath(u"x.lock"_s));
     live.unlock();
+    QTest::newRow("a running process's number, not held")
+        << u"file"_s << written << none << true << QString();
+    QTest::newRow("held by a copy here")
+        << u"held"_s << QByteArray() << none << false
+        << u"Nivra Math is already open for this learner: the copy with process number %1 holds "
+           "the lock file LOCK of the problem database DB."_s.arg(
+               QCoreApplication::applicationPid());
+    QTest::newRow("empty folder") << u"folder"_s << QByteArray() << none << true << QString();
+    QTest::newRow("folder with a file")
+        << u"full folder"_s << QByteArray() << none << false
+        << u"LOCK cannot be the lock file of the problem database DB: it is a folder, and it is "
+           "not empty. Move what the folder holds elsewhere, remove the folder and start Nivra "
+           "Math again."_s;
+    QTest::newRow("named pipe") << u"pipe"_s << QByteArray() << none << false
+                                << u"LOCK cannot be the lock file of the problem database DB: it "
+                                   "is a named pipe, not a file. Remove it and start Nivra Math "
+                                   "again."_s;
+    // A folder on a stick or a network home, last used on another computer.
+    QList<QByteArray> lines = written.split('\n');
+    lines[2] = "kitchen-pc";
+    const QByteArray kitchen = lines.join('\n');
+    const QString asked = u"Nivra Math is open for this learner on the computer \"kitchen-pc\": "
+                          "its lock file LOCK keeps the problem database DB for that computer."_s;
+    QTest::newRow("another computer's, started anyway")
+        << u"file"_s << kitchen << yes << true << asked;
+    QTest::newRow("another computer's, left") << u"file"_s << kitchen << no << false << asked;
+    QTest::newRow("another computer's, unanswered")
+        << u"file"_s << kitchen << none << false << asked;
+    QTest::newRow("unreadable") << u"unreadable"_s << written << none << false
+                                << u"Nivra Math cannot read its lock file LOCK (Permission "
+                                   "denied), so it cannot tell whether another copy is using the "
+                                   "problem database DB. If Nivra Math is not open for this "
+                                   "learner anywhere, remove LOCK and start Nivra Math again."_s;
+    // math.mdb a link to a database that a copy has open through its real name.
+    QTest::newRow("link to a database open here")
+        << u"link"_s << QByteArray() << none << false
+        << u"Nivra Math is already open for this learner"_s;
 }
 
-void TestStoreFaults::lockLeftUnwrittenIsTakenOver()
+void TestStoreFaults::everyLockCase()
 {
-    QFETCH(QByteArray, left);
+    QFETCH(QString, left);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<Dialogs::Answer>, answers);
+    QFETCH(bool, opens);
+    QFETCH(QString, said);
     test::TempAppDir app;
-    QFile lock(app.filePath(u"math.mdb.lock"_s));
-    QVERIFY(lock.open(QIODevice::WriteOnly));
-    QCOMPARE(lock.write(left), left.size());
-    lock.close();
+    QVERIFY(app.isValid());
+    QString db = app.dbPath();
+    QTemporaryDir elsewhere;
+    std::unique_ptr<StoreLock> real;
+    if (left == u"link") {
+        db = elsewhere.filePath(u"math.mdb"_s);
+        QVERIFY(QFile::rename(app.dbPath(), db));
+        QVERIFY(QFile::link(db, app.dbPath()));
+        real = std::make_unique<StoreLock>(db);
+        QCOMPARE(real->take(), StoreLock::State::Taken);
+    }
+    const QString lockPath = db + u".lock"_s;
+    QLockFile held(lockPath);
+    if (left == u"file" || left == u"unreadable") {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(lock.write(bytes), bytes.size());
+    }
+    if (left == u"unreadable")
+        QVERIFY(QFile::setPermissions(lockPath, {}));
+    if (left == u"held")
+        QVERIFY(held.tryLock(0));
+    if (left == u"folder" || left == u"full folder")
+        QVERIFY(QDir().mkdir(lockPath));
+    if (left == u"full folder") {
+        QFile inside(lockPath + u"/notes.txt"_s);
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+    }
+    if (left == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0644), 0);
+    const QByteArray before = test::fileBytes(db);
 
     Random random;
     test::ScriptedDialogs dialogs;
-    ProblemStore store = openProblemStore(app.path(), random, dialogs);
-    QVERIFY(store);
-    QVERIFY(dialogs.asked.isEmpty());
-    // The lock is this copy's now: a second copy is turned away.
+    dialogs.answers = answers;
+    ProblemStore store;
+    {
+        WithoutOverride asLearner;
+        QVERIFY(asLearner.binding());
+        store = openProblemStore(app.path(), random, dialogs);
+    }
+    QFile::setPermissions(lockPath, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(bool(store), opens);
+    QCOMPARE(dialogs.asked.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty()) {
+        const test::ScriptedDialogs::Asked &box = dialogs.asked.at(0);
+        QCOMPARE(box.title, u"Nivra Math"_s);
+        QVERIFY2(box.text.contains(QString(said).replace(u"LOCK"_s, lockPath).replace(u"DB"_s, db)),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(lockPath) && box.text.contains(db), qPrintable(box.text));
+        // Starting anyway is a choice the learner makes, never the hasty Enter.
+        QCOMPARE(box.buttons, bytes.contains("kitchen-pc") ? Dialogs::Buttons::YesNoDefaultNo
+                                                           : Dialogs::Buttons::Ok);
+    }
+    if (!opens) {
+        // Turned away before the database was touched, and what was in the way is still there.
+        QCOMPARE(test::fileBytes(db), before);
+        QVERIFY(QFileInfo::exists(lockPath));
+        if (left == u"file")
+            QCOMPARE(test::fileBytes(lockPath), bytes);
+        return;
+    }
+    // The lock is this copy's now, in a file of its own: a second copy is turned away.
+    QVERIFY(QFileInfo(lockPath).isFile());
+    QVERIFY(store->exec(u"UPDATE Table1 SET Name = 'Kim'"_s));
+    dialogs.asked.clear();
     QVERIFY(!openProblemStore(app.path(), random, dialogs));
     QCOMPARE(dialogs.asked.size(), 1);
+    QVERIFY(dialogs.asked.at(0).text.contains(u"already open for this learner"_s));
+}
+
+// A link to the database, or to its folder, leads to the one lock beside the real file.
+void TestStoreFaults::linkedDatabaseOpensOnce_data()
+{
+    QTest::addColumn<bool>("linkFolder");
+    QTest::newRow("math.mdb a link") << false;
+    QTest::newRow("its folder a link") << true;
+}
+
+void TestStoreFaults::linkedDatabaseOpensOnce()
+{
+    QFETCH(bool, linkFolder);
+    test::TempAppDir app;
+    QTemporaryDir links;
+    const QString link = linkFolder ? links.filePath(u"app"_s) : links.filePath(u"math.mdb"_s);
+    QVERIFY(QFile::link(linkFolder ? app.path() : app.dbPath(), link));
+    const QString throughLink = linkFolder ? link + u"/math.mdb"_s : link;
+    StoreLock target(app.dbPath());
+    StoreLock linked(throughLink);
+    QCOMPARE(linked.path(), target.path());
+    QCOMPARE(StoreLock::lockPath(throughLink), app.dbPath() + u".lock"_s);
+    QCOMPARE(linked.databasePath(), app.dbPath());
+    QCOMPARE(target.take(), StoreLock::State::Taken);
+    QCOMPARE(linked.take(), StoreLock::State::HeldHere);
+    // And the other way round.
+    StoreLock again(app.dbPath());
+    QCOMPARE(again.take(), StoreLock::State::HeldHere);
+}
+
+// Where no lock file can be made, the folder is named with the reason.
+void TestStoreFaults::lockInAFolderThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"math.mdb"_s);
+    const auto mode = QFile::permissions(dir.path());
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    StoreLock::State state;
+    QString reason;
+    {
+        WithoutOverride asLearner;
+        QVERIFY(asLearner.binding());
+        StoreLock lock(db);
+        state = lock.take();
+        reason = lock.reason();
+    }
+    QFile::setPermissions(dir.path(), mode);
+    QCOMPARE(state, StoreLock::State::CannotWrite);
+    QCOMPARE(reason, u"the folder %1 cannot be written: Permission denied"_s.arg(dir.path()));
+}
+
+// A folder on the way that may not be looked into hides math.mdb: that folder is named, not a
+// missing file.
+void TestStoreFaults::folderThatCannotBeReadIsNamed_data()
+{
+    QTest::addColumn<bool>("above"); // the folder above the application folder, not itself
+    QTest::newRow("the application folder") << false;
+    QTest::newRow("a folder above it") << true;
+}
+
+void TestStoreFaults::folderThatCannotBeReadIsNamed()
+{
+    QFETCH(bool, above);
+    test::TempAppDir shipped;
+    QTemporaryDir outer;
+    const QString appDir = outer.filePath(u"app"_s);
+    QVERIFY(QDir().mkdir(appDir));
+    QVERIFY(QFile::copy(shipped.dbPath(), appDir + u"/math.mdb"_s));
+    const QString closed = above ? outer.path() : appDir;
+    const auto mode = QFile::permissions(closed);
+    QVERIFY(QFile::setPermissions(closed, {}));
+    Random random;
+    test::ScriptedDialogs dialogs;
+    {
+        WithoutOverride asLearner;
+        QVERIFY(asLearner.binding());
+        QVERIFY(!openProblemStore(appDir, random, dialogs));
+    }
+    QFile::setPermissions(closed, mode);
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked.at(0).icon, Dialogs::Icon::Critical);
+    QCOMPARE(dialogs.asked.at(0).text,
+             u"Nivra Math cannot look into the folder %1 (Permission denied), so it cannot find "
+             "the problem database %2/math.mdb. Make the folder readable and start Nivra Math "
+             "again."_s.arg(closed, appDir));
+}
+
+// A profile table without its row: the row is made again as shipped, so the start asks the
+// name of a new learner; where it cannot be made, the tutor ends and says so.
+void TestStoreFaults::emptyProfileIsMadeAgain_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("made again") << u"DELETE FROM Table1"_s << true
+                                << u"The problem database DB had no learner record (its table "
+                                   "Table1 was empty). Nivra Math has made a new one"_s;
+    QTest::newRow("cannot be made")
+        << u"DELETE FROM Table1; CREATE TRIGGER keep BEFORE INSERT ON Table1 BEGIN SELECT "
+           "RAISE(ABORT, 'refused'); END"_s
+        << false
+        << u"The problem database DB has no learner record (its table Table1 is empty), and "
+           "Nivra Math could not make one"_s;
+    QTest::newRow("a record there") << u"UPDATE Table1 SET Name = 'Kim'"_s << true << QString();
+}
+
+void TestStoreFaults::emptyProfileIsMadeAgain()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, opens);
+    QFETCH(QString, said);
+    test::TempAppDir app;
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(app.dbPath()).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Random random;
+    test::ScriptedDialogs dialogs;
+    ProblemStore store = openProblemStore(app.path(), random, dialogs);
+    QCOMPARE(bool(store), opens);
+    QCOMPARE(dialogs.asked.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty()) {
+        QVERIFY2(dialogs.asked.at(0).text.startsWith(said.replace(u"DB"_s, app.dbPath())),
+                 qPrintable(dialogs.asked.at(0).text));
+        QCOMPARE(dialogs.asked.at(0).icon,
+                 opens ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
+    }
+    store = {};
+    const QString profile = test::storedValue(
+        app.dbPath(), u"SELECT group_concat(Name || '/' || Agent, ',') FROM Table1"_s);
+    QCOMPARE(profile, opens ? (said.isEmpty() ? u"Kim/genie"_s : u"ks/genie"_s) : QString());
 }
 
 // --print only reads: it runs while the tutor is open, neither takes nor disturbs the lock,
