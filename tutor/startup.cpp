@@ -25,7 +25,7 @@ const QString DatabaseFile = QStringLiteral("math.mdb");
 bool mayExist(const QString &path)
 {
     struct stat st = {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 || errno == EACCES;
 }
 
 } // namespace

@@ -14,46 +14,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace nivra;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Root writes wherever it likes: for as long as this lives, the test's thread loses the right
-// to override file permissions, so a read-only file is read-only to it as to any learner.
-class WithoutOverride
-{
-public:
-    WithoutOverride()
-    {
-        if (geteuid() != 0)
-            return;
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        if (syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_lowered = syscall(SYS_capset, &m_header, lowered) == 0;
-    }
-    ~WithoutOverride()
-    {
-        if (m_lowered)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-    // Whether permissions now bind this thread.
-    bool binding() const { return geteuid() != 0 || m_lowered; }
-
-private:
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_lowered = false;
-};
 
 QStringList filesIn(const QString &dir)
 {
@@ -221,34 +188,37 @@ void TestStoreFaults::everyLockCase_data()
     QTest::newRow("held by a copy here")
         << u"held"_s << QByteArray() << none << false
         << u"Nivra Math is already open for this learner: the copy with process number %1 holds "
-           "the lock file LOCK of the problem database DB."_s.arg(
+           "the lock file <lock> of the problem database <db>."_s.arg(
                QCoreApplication::applicationPid());
     QTest::newRow("empty folder") << u"folder"_s << QByteArray() << none << true << QString();
     QTest::newRow("folder with a file")
         << u"full folder"_s << QByteArray() << none << false
-        << u"LOCK cannot be the lock file of the problem database DB: it is a folder, and it is "
+        << u"<lock> cannot be the lock file of the problem database <db>: it is a folder, and it "
+           u"is "
            "not empty. Move what the folder holds elsewhere, remove the folder and start Nivra "
            "Math again."_s;
-    QTest::newRow("named pipe") << u"pipe"_s << QByteArray() << none << false
-                                << u"LOCK cannot be the lock file of the problem database DB: it "
-                                   "is a named pipe, not a file. Remove it and start Nivra Math "
-                                   "again."_s;
+    QTest::newRow("named pipe")
+        << u"pipe"_s << QByteArray() << none << false
+        << u"<lock> cannot be the lock file of the problem database <db>: it "
+           "is a named pipe, not a file. Remove it and start Nivra Math "
+           "again."_s;
     // A folder on a stick or a network home, last used on another computer.
     QList<QByteArray> lines = written.split('\n');
     lines[2] = "kitchen-pc";
     const QByteArray kitchen = lines.join('\n');
-    const QString asked = u"Nivra Math is open for this learner on the computer \"kitchen-pc\": "
-                          "its lock file LOCK keeps the problem database DB for that computer."_s;
+    const QString asked =
+        u"Nivra Math is open for this learner on the computer \"kitchen-pc\": "
+        "its lock file <lock> keeps the problem database <db> for that computer."_s;
     QTest::newRow("another computer's, started anyway")
         << u"file"_s << kitchen << yes << true << asked;
     QTest::newRow("another computer's, left") << u"file"_s << kitchen << no << false << asked;
     QTest::newRow("another computer's, unanswered")
         << u"file"_s << kitchen << none << false << asked;
     QTest::newRow("unreadable") << u"unreadable"_s << written << none << false
-                                << u"Nivra Math cannot read its lock file LOCK (Permission "
+                                << u"Nivra Math cannot read its lock file <lock> (Permission "
                                    "denied), so it cannot tell whether another copy is using the "
-                                   "problem database DB. If Nivra Math is not open for this "
-                                   "learner anywhere, remove LOCK and start Nivra Math again."_s;
+                                   "problem database <db>. If Nivra Math is not open for this "
+                                   "learner anywhere, remove <lock> and start Nivra Math again."_s;
     // math.mdb a link to a database that a copy has open through its real name.
     QTest::newRow("link to a database open here")
         << u"link"_s << QByteArray() << none << false
@@ -300,7 +270,7 @@ void TestStoreFaults::everyLockCase()
     dialogs.answers = answers;
     ProblemStore store;
     {
-        WithoutOverride asLearner;
+        test::WithoutOverride asLearner;
         QVERIFY(asLearner.binding());
         store = openProblemStore(app.path(), random, dialogs);
     }
@@ -310,8 +280,9 @@ void TestStoreFaults::everyLockCase()
     if (!said.isEmpty()) {
         const test::ScriptedDialogs::Asked &box = dialogs.asked.at(0);
         QCOMPARE(box.title, u"Nivra Math"_s);
-        QVERIFY2(box.text.contains(QString(said).replace(u"LOCK"_s, lockPath).replace(u"DB"_s, db)),
-                 qPrintable(box.text));
+        QVERIFY2(
+            box.text.contains(QString(said).replace(u"<lock>"_s, lockPath).replace(u"<db>"_s, db)),
+            qPrintable(box.text));
         QVERIFY2(box.text.contains(lockPath) && box.text.contains(db), qPrintable(box.text));
         // Starting anyway is a choice the learner makes, never the hasty Enter.
         QCOMPARE(box.buttons, bytes.contains("kitchen-pc") ? Dialogs::Buttons::YesNoDefaultNo
@@ -372,7 +343,7 @@ void TestStoreFaults::lockInAFolderThatCannotBeWritten()
     StoreLock::State state;
     QString reason;
     {
-        WithoutOverride asLearner;
+        test::WithoutOverride asLearner;
         QVERIFY(asLearner.binding());
         StoreLock lock(db);
         state = lock.take();
@@ -406,7 +377,7 @@ void TestStoreFaults::folderThatCannotBeReadIsNamed()
     Random random;
     test::ScriptedDialogs dialogs;
     {
-        WithoutOverride asLearner;
+        test::WithoutOverride asLearner;
         QVERIFY(asLearner.binding());
         QVERIFY(!openProblemStore(appDir, random, dialogs));
     }
@@ -427,13 +398,13 @@ void TestStoreFaults::emptyProfileIsMadeAgain_data()
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("said");
     QTest::newRow("made again") << u"DELETE FROM Table1"_s << true
-                                << u"The problem database DB had no learner record (its table "
+                                << u"The problem database <db> had no learner record (its table "
                                    "Table1 was empty). Nivra Math has made a new one"_s;
     QTest::newRow("cannot be made")
         << u"DELETE FROM Table1; CREATE TRIGGER keep BEFORE INSERT ON Table1 BEGIN SELECT "
            "RAISE(ABORT, 'refused'); END"_s
         << false
-        << u"The problem database DB has no learner record (its table Table1 is empty), and "
+        << u"The problem database <db> has no learner record (its table Table1 is empty), and "
            "Nivra Math could not make one"_s;
     QTest::newRow("a record there") << u"UPDATE Table1 SET Name = 'Kim'"_s << true << QString();
 }
@@ -456,7 +427,7 @@ void TestStoreFaults::emptyProfileIsMadeAgain()
     QCOMPARE(bool(store), opens);
     QCOMPARE(dialogs.asked.size(), said.isEmpty() ? 0 : 1);
     if (!said.isEmpty()) {
-        QVERIFY2(dialogs.asked.at(0).text.startsWith(said.replace(u"DB"_s, app.dbPath())),
+        QVERIFY2(dialogs.asked.at(0).text.startsWith(said.replace(u"<db>"_s, app.dbPath())),
                  qPrintable(dialogs.asked.at(0).text));
         QCOMPARE(dialogs.asked.at(0).icon,
                  opens ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
@@ -511,14 +482,14 @@ void TestStoreFaults::cannotBeWritten_data()
     QTest::addColumn<QString>("said");
     // Found from the rights before SQLite is asked.
     QTest::newRow("read-only file") << "file"
-                                    << "The problem database DB is read-only";
+                                    << "The problem database <db> is read-only";
     QTest::newRow("read-only folder") << "folder"
-                                      << "The folder DIR that holds the problem database is "
+                                      << "The folder <dir> that holds the problem database is "
                                          "read-only";
     // Found by SQLite itself at the first write: the rights allow it, the shared memory of
     // the WAL does not.
     QTest::newRow("read-only shared memory") << "shm"
-                                             << "The problem database DB cannot be written";
+                                             << "The problem database <db> cannot be written";
 }
 
 void TestStoreFaults::cannotBeWritten()
@@ -555,7 +526,7 @@ void TestStoreFaults::cannotBeWritten()
     bool printable = false;
     QStringList left;
     {
-        WithoutOverride asLearner;
+        test::WithoutOverride asLearner;
         QVERIFY(asLearner.binding());
         QVERIFY(!openProblemStore(app.path(), random, dialogs));
         left = filesIn(app.path());
@@ -574,7 +545,7 @@ void TestStoreFaults::cannotBeWritten()
     const test::ScriptedDialogs::Asked &box = dialogs.asked.at(0);
     QCOMPARE(box.title, u"Nivra Math"_s);
     QCOMPARE(box.icon, Dialogs::Icon::Critical);
-    said.replace(u"DB"_s, db).replace(u"DIR"_s, app.path());
+    said.replace(u"<db>"_s, db).replace(u"<dir>"_s, app.path());
     QVERIFY2(box.text.startsWith(said), qPrintable(box.text));
     QVERIFY2(box.text.contains(u"so Nivra Math could not keep the learner's answers"_s),
              qPrintable(box.text));

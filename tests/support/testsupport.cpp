@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace nivra::test {
 
 // The build's own folders unless the environment names others.
@@ -28,6 +32,50 @@ TempAppDir::TempAppDir()
     const QString source = shippedDatabase();
     m_valid = m_dir.isValid() && QFile::copy(source, dbPath()) &&
               QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+namespace {
+
+const unsigned kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool capabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capget, &header, data) == 0;
+}
+
+bool setCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+WithoutOverride::WithoutOverride()
+{
+    __user_cap_data_struct data[2] = {};
+    if (geteuid() != 0 || !capabilities(data))
+        return;
+    m_saved[0] = data[0].effective;
+    m_saved[1] = data[1].effective;
+    data[0].effective &= ~kOverride;
+    m_lowered = setCapabilities(data);
+}
+
+WithoutOverride::~WithoutOverride()
+{
+    __user_cap_data_struct data[2] = {};
+    if (!m_lowered || !capabilities(data))
+        return;
+    data[0].effective = m_saved[0];
+    data[1].effective = m_saved[1];
+    setCapabilities(data);
+}
+
+bool WithoutOverride::binding() const
+{
+    return geteuid() != 0 || m_lowered;
 }
 
 QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QString &title,

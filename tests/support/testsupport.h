@@ -69,6 +69,24 @@ public:
 
 QByteArray fileBytes(const QString &path);
 
+// Root reads and writes wherever it likes: for as long as this lives, the calling thread loses
+// the right to override file permissions, so a file or folder closed to the learner is closed
+// to it too.
+class WithoutOverride
+{
+public:
+    WithoutOverride();
+    ~WithoutOverride();
+    WithoutOverride(const WithoutOverride &) = delete;
+    WithoutOverride &operator=(const WithoutOverride &) = delete;
+    // Whether permissions now bind this thread.
+    bool binding() const;
+
+private:
+    bool m_lowered = false;
+    unsigned m_saved[2] = {}; // the effective capabilities before
+};
+
 // Before the application is made: the offscreen platform shows these screens side by side,
 // left to right, their layout written to configPath. False when it cannot be written.
 bool useOffscreenScreens(const QList<QSize> &sizes, const QString &configPath);
