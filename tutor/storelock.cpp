@@ -148,9 +148,18 @@ StoreLock::State StoreLock::judgeHeld()
     QString host;
     const bool stale = first.holder == Holder::None ? holderOf(m_path).holder == Holder::None
                                                     : !m_lock.getLockInfo(&pid, &host, &app);
-    if (stale && m_lock.removeStaleLockFile() && m_lock.tryLock(0))
-        return State::Taken;
-    return State::HeldHere;
+    if (!stale)
+        return State::HeldHere;
+    // The lock's own removal opens the file for writing, which another user's file (a copy
+    // run as root) refuses; the folder decides whether it may go.
+    QFile left(m_path);
+    if (!m_lock.removeStaleLockFile() && !left.remove() && left.exists()) {
+        m_reason = QStringLiteral("it was left behind by a copy that has ended, and it may not be "
+                                  "removed (%1)")
+                       .arg(left.errorString());
+        return State::NotAFile;
+    }
+    return m_lock.tryLock(0) ? State::Taken : State::HeldHere;
 }
 
 StoreLock::State StoreLock::takeOver()

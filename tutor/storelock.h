@@ -29,7 +29,7 @@ public:
         Taken,
         HeldHere,      // a running copy on this computer holds it
         OtherComputer, // written by a copy on the computer holderHost()
-        NotAFile,      // a folder that is not empty, a pipe, a link that leads nowhere: reason()
+        NotAFile,      // a folder that is not empty, a pipe, a file that may not go: reason()
         Unreadable,    // whether a copy holds it cannot be told: reason()
         CannotWrite    // the lock file cannot be made: reason()
     };

@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nivra;
 using namespace Qt::StringLiterals;
@@ -219,6 +220,14 @@ void TestStoreFaults::everyLockCase_data()
                                    "denied), so it cannot tell whether another copy is using the "
                                    "problem database <db>. If Nivra Math is not open for this "
                                    "learner anywhere, remove <lock> and start Nivra Math again."_s;
+    // Left by a copy run as another user: the folder, not the file, says whether it may go.
+    QTest::newRow("another user's, left behind")
+        << u"other user"_s << written << none << true << QString();
+    QTest::newRow("another user's, in a folder that keeps it")
+        << u"other user, sticky"_s << written << none << false
+        << u"<lock> cannot be the lock file of the problem database <db>: it was left behind by "
+           "a copy that has ended, and it may not be removed (Operation not permitted). Remove "
+           "it and start Nivra Math again."_s;
     // math.mdb a link to a database that a copy has open through its real name.
     QTest::newRow("link to a database open here")
         << u"link"_s << QByteArray() << none << false
@@ -246,10 +255,21 @@ void TestStoreFaults::everyLockCase()
     }
     const QString lockPath = db + u".lock"_s;
     QLockFile held(lockPath);
-    if (left == u"file" || left == u"unreadable") {
+    const auto folderMode = QFile::permissions(app.path());
+    if (left == u"file" || left == u"unreadable" || left.startsWith(u"other user")) {
         QFile lock(lockPath);
         QVERIFY(lock.open(QIODevice::WriteOnly));
         QCOMPARE(lock.write(bytes), bytes.size());
+    }
+    if (left.startsWith(u"other user")) {
+        if (geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::chown(QFile::encodeName(lockPath).constData(), 65534, 65534), 0);
+        // A shared folder whose files only their owners may remove, like /tmp.
+        if (left.endsWith(u"sticky")) {
+            QCOMPARE(::chmod(QFile::encodeName(app.path()).constData(), 01777), 0);
+            QCOMPARE(::chown(QFile::encodeName(app.path()).constData(), 65534, 65534), 0);
+        }
     }
     if (left == u"unreadable")
         QVERIFY(QFile::setPermissions(lockPath, {}));
@@ -275,6 +295,8 @@ void TestStoreFaults::everyLockCase()
         store = openProblemStore(app.path(), random, dialogs);
     }
     QFile::setPermissions(lockPath, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(::chown(QFile::encodeName(app.path()).constData(), geteuid(), getegid()), 0);
+    QFile::setPermissions(app.path(), folderMode);
     QCOMPARE(bool(store), opens);
     QCOMPARE(dialogs.asked.size(), said.isEmpty() ? 0 : 1);
     if (!said.isEmpty()) {

@@ -36,7 +36,9 @@ TempAppDir::TempAppDir()
 
 namespace {
 
-const unsigned kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+// Reading, writing and searching anything; removing and changing what belongs to others.
+const unsigned kOverride =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
 
 bool capabilities(__user_cap_data_struct (&data)[2])
 {

@@ -69,9 +69,9 @@ public:
 
 QByteArray fileBytes(const QString &path);
 
-// Root reads and writes wherever it likes: for as long as this lives, the calling thread loses
-// the right to override file permissions, so a file or folder closed to the learner is closed
-// to it too.
+// Root reads, writes and removes wherever it likes: for as long as this lives, the calling
+// thread loses the right to override file permissions and ownership, so a file or folder closed
+// to the learner is closed to it too.
 class WithoutOverride
 {
 public:
