@@ -17,9 +17,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
@@ -401,22 +399,16 @@ void TestPlatform::documentFolderExists()
     QFETCH(QString, made);
     QFETCH(QString, userDirs);
     QFETCH(QString, offered);
-    QTemporaryDir home, config;
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const test::TempHome fresh;
+    const QDir home(fresh.path());
     if (made.endsWith(u'=')) {
         QFile file(home.filePath(made.chopped(1)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else if (!made.isEmpty()) {
-        QVERIFY(QDir(home.path()).mkdir(made));
+        QVERIFY(home.mkdir(made));
     }
     if (!userDirs.isEmpty()) {
-        QFile dirs(config.filePath(u"user-dirs.dirs"_s));
+        QFile dirs(QDir(fresh.configPath()).filePath(u"user-dirs.dirs"_s));
         QVERIFY(dirs.open(QIODevice::WriteOnly));
         dirs.write("XDG_DOCUMENTS_DIR=\"" + userDirs.toUtf8() + "\"\n");
     }

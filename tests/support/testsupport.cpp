@@ -54,6 +54,18 @@ bool setCapabilities(__user_cap_data_struct (&data)[2])
 
 } // namespace
 
+TempHome::TempHome() : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+{
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
+
+TempHome::~TempHome()
+{
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
 WithoutOverride::WithoutOverride()
 {
     __user_cap_data_struct data[2] = {};
@@ -119,7 +131,8 @@ QString ScriptedDialogs::saveFileName(QWidget *, const QString &filter, bool)
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter &printer)
 {
     const OpenBox open(*this);
-    asked.append({QStringLiteral("printer"), {}, {}});
+    // The file offered, where the pages would go to one.
+    asked.append({QStringLiteral("printer"), printer.outputFileName(), {}});
     if (printerChoices.isEmpty() || !printerChoices.takeFirst())
         return false;
     // Scripted printing always goes to the file the test named in fileNames, as PDF.
