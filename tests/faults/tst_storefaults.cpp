@@ -110,7 +110,9 @@ void TestStoreFaults::secondProgramEnds()
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 1);
-    QVERIFY(second.readAllStandardError().contains("already open for this learner"));
+    const QByteArray said = second.readAllStandardError();
+    QVERIFY(said.contains("already open for this learner"));
+    QVERIFY2(said.contains(QFile::encodeName(app.filePath(u"math.mdb.lock"_s))), said.constData());
     QVERIFY(second.readAllStandardOutput().isEmpty());
     QCOMPARE(first.state(), QProcess::Running);
     first.kill();
