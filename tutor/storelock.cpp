@@ -151,13 +151,24 @@ StoreLock::State StoreLock::judgeHeld()
     if (!stale)
         return State::HeldHere;
     // The lock's own removal opens the file for writing, which another user's file (a copy
-    // run as root) refuses; the folder decides whether it may go.
-    QFile left(m_path);
-    if (!m_lock.removeStaleLockFile() && !left.remove() && left.exists()) {
-        m_reason = QStringLiteral("it was left behind by a copy that has ended, and it may not be "
-                                  "removed (%1)")
-                       .arg(left.errorString());
-        return State::NotAFile;
+    // run as root) refuses; the folder decides whether it may go. It goes while held here, as
+    // there, so that a copy that took it meanwhile keeps it.
+    if (!m_lock.removeStaleLockFile()) {
+        const QByteArray file = QFile::encodeName(m_path);
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            const int refused = held || ::unlink(file.constData()) == 0 ? 0 : errno;
+            ::close(fd);
+            if (held)
+                return State::HeldHere;
+            if (refused != 0 && refused != ENOENT) {
+                m_reason = QStringLiteral("it was left behind by a copy that has ended, and it "
+                                          "may not be removed (%1)")
+                               .arg(qt_error_string(refused));
+                return State::NotAFile;
+            }
+        }
     }
     return m_lock.tryLock(0) ? State::Taken : State::HeldHere;
 }
