@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -47,6 +48,14 @@ QString unwritableTarget(const QString &path)
             return QStringLiteral("it is a link that leads nowhere");
     }
     return S_ISREG(st.st_mode) ? QString() : kindOf(st.st_mode);
+}
+
+QString defaultDocumentFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 } // namespace nivra

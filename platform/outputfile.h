@@ -10,4 +10,9 @@ namespace nivra {
 // that leads nowhere are never written to nor replaced.
 QString unwritableTarget(const QString &path);
 
+// The folder a document is offered in before the learner chooses one: the desktop's documents
+// folder (XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents) where it is a folder, else
+// the home folder. Never a folder that is not there.
+QString defaultDocumentFolder();
+
 } // namespace nivra

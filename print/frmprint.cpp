@@ -19,7 +19,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -49,10 +48,7 @@ public:
 
 QString defaultPdfName()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath();
-    return QDir(dir).filePath(QStringLiteral("Nivra Prints.pdf"));
+    return QDir(defaultDocumentFolder()).filePath(QStringLiteral("Nivra Prints.pdf"));
 }
 
 const QScreen *screenFor(const QWidget *parent)

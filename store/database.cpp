@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nivra {
@@ -77,6 +78,22 @@ QString accessReason(const QFileInfo &info)
     return {};
 }
 
+// The outermost folder on the way to a file that this process may not look into, which hides
+// whether the file is there at all; "" when every folder may be searched.
+QString unsearchableFolder(const QFileInfo &info)
+{
+    QString found;
+    for (QString folder = info.absolutePath();;) {
+        if (faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0 &&
+            errno == EACCES)
+            found = folder;
+        const QString above = QFileInfo(folder).path();
+        if (above == folder)
+            return found;
+        folder = above;
+    }
+}
+
 // How a reading command names the file to SQLite. With no journal beside it, the file alone holds
 // every committed change and is read as it is, with no locks and no shared-memory file made
 // beside it (which a read-only connection would make and leave behind). A file with a journal
@@ -115,6 +132,14 @@ std::unique_ptr<Database> Database::open(const QString &path, Random &random, QS
     QString readOnly;
     auto failRead = [&](const QString &why) { return fail(readOnly.isEmpty() ? why : readOnly); };
     const QFileInfo info(path);
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == EACCES) {
+        if (const QString folder = unsearchableFolder(info); !folder.isEmpty())
+            return fail(QStringLiteral("Nivra Math cannot look into the folder %1 (%2), so it "
+                                       "cannot find the problem database %3. Make the folder "
+                                       "readable and start Nivra Math again.")
+                            .arg(folder, qt_error_string(EACCES), path));
+    }
     if (!info.exists())
         return fail(QStringLiteral("The problem database %1 is missing.").arg(path));
     if (!info.isFile())

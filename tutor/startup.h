@@ -55,9 +55,11 @@ QString readingDatabasePath(const AppFolders &folders);
 bool prepareUserDatabase(const AppFolders &folders, QString *error);
 
 // Opens the application folder's math.mdb for this copy of the program alone. When another
-// copy has it open, or it is missing, not a problem database, or cannot be written, says so
-// in a "Nivra Math" message box and returns an empty store: the program then ends with
-// status 1. The lock is held as long as the store is.
+// copy has it open, its lock file is in the way, or it is missing, not a problem database, or
+// cannot be written, says so (naming the files) in a "Nivra Math" message box and returns an
+// empty store: the program then ends with status 1. Another computer's lock asks first
+// whether to start anyway (No by default). A profile table without its row gets the shipped
+// one back, and the learner is told. The lock is held as long as the store is.
 ProblemStore openProblemStore(const QString &appDir, Random &random, Dialogs &dialogs);
 
 } // namespace nivra

@@ -14,45 +14,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <linux/capability.h>
 #include <sqlite3.h>
-#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace nivra;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Root writes wherever it likes: for as long as this lives, the test's thread loses the right
-// to override file permissions, so a read-only file is read-only to it as to any learner.
-class WithoutOverride
-{
-public:
-    WithoutOverride()
-    {
-        if (geteuid() != 0)
-            return;
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        if (syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_lowered = syscall(SYS_capset, &m_header, lowered) == 0;
-    }
-    ~WithoutOverride()
-    {
-        if (m_lowered)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-    // Whether permissions now bind this thread.
-    bool binding() const { return geteuid() != 0 || m_lowered; }
-
-private:
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_lowered = false;
-};
 
 QStringList filesIn(const QString &dir)
 {
@@ -80,8 +49,15 @@ private Q_SLOTS:
     void secondProgramEnds();
     void oldLockOfARunningCopyHolds();
     void lockOfAKilledCopyIsTakenOver();
-    void lockLeftUnwrittenIsTakenOver_data();
-    void lockLeftUnwrittenIsTakenOver();
+    void everyLockCase_data();
+    void everyLockCase();
+    void linkedDatabaseOpensOnce_data();
+    void linkedDatabaseOpensOnce();
+    void lockInAFolderThatCannotBeWritten();
+    void folderThatCannotBeReadIsNamed_data();
+    void folderThatCannotBeReadIsNamed();
+    void emptyProfileIsMadeAgain_data();
+    void emptyProfileIsMadeAgain();
     void printingBesideARunningTutor();
     void cannotBeWritten_data();
     void cannotBeWritten();
@@ -134,7 +110,9 @@ void TestStoreFaults::secondProgramEnds()
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 1);
-    QVERIFY(second.readAllStandardError().contains("already open for this learner"));
+    const QByteArray said = second.readAllStandardError();
+    QVERIFY(said.contains("already open for this learner"));
+    QVERIFY2(said.contains(QFile::encodeName(app.filePath(u"math.mdb.lock"_s))), said.constData());
     QVERIFY(second.readAllStandardOutput().isEmpty());
     QCOMPARE(first.state(), QProcess::Running);
     first.kill();
@@ -179,42 +157,309 @@ void TestStoreFaults::lockOfAKilledCopyIsTakenOver()
     QVERIFY(store->exec(u"UPDATE Table2 SET snoop = 'No' WHERE id = 1"_s));
 }
 
-// A copy killed between making its lock file and writing into it, or a power cut, leaves a
-// lock that names no process; a killed copy's number may be another process's by the next
-// start.
-void TestStoreFaults::lockLeftUnwrittenIsTakenOver_data()
+// What a lock file in the way can be: what a kill or a power cut leaves, a copy running here,
+// a folder, another computer's lock, a file that cannot be read, the lock of the file a
+// symbolic link leads to. Each either starts (taking the lock over) or says what is wrong and
+// what to do, naming the lock file and the database.
+void TestStoreFaults::everyLockCase_data()
 {
-    QTest::addColumn<QByteArray>("left");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("cut short") << QByteArray::number(QCoreApplication::applicationPid());
-    QTest::newRow("garbage") << QByteArray("\xff\xfe\x00lock\n\n\n", 10);
+    QTest::addColumn<QString>("left"); // "file" (holding bytes), "held", "folder", "pipe", ...
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<Dialogs::Answer>>("answers");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("said"); // in the one box, "" for no box
+    const QList<Dialogs::Answer> none;
+    const QList<Dialogs::Answer> yes{Dialogs::Answer::Yes}, no{Dialogs::Answer::No};
+    // A copy killed between making its lock file and writing into it, or a power cut, leaves a
+    // lock that names no process; a killed copy's number may be another process's by the next
+    // start.
+    QTest::newRow("empty") << u"file"_s << QByteArray() << none << true << QString();
+    QTest::newRow("cut short") << u"file"_s
+                               << QByteArray::number(QCoreApplication::applicationPid()) << none
+                               << true << QString();
+    QTest::newRow("garbage") << u"file"_s << QByteArray("\xff\xfe\x00lock\n\n\n", 10) << none
+                             << true << QString();
     // Whole, naming a process that runs (this one, a copy of the same program to the lock),
     // as when the number of a killed copy has been given to another: but no process holds it.
     QTemporaryDir dir;
     QLockFile live(dir.filePath(u"x.lock"_s));
     QVERIFY(live.tryLock(0));
-    QTest::newRow("a running process's number, not held")
-        << test::fileBytes(dir.filePath(u"x.lock"_s));
+    const QByteArray written = test::fileBytes(dir.filePath(u"x.lock"_s));
     live.unlock();
+    QTest::newRow("a running process's number, not held")
+        << u"file"_s << written << none << true << QString();
+    QTest::newRow("held by a copy here")
+        << u"held"_s << QByteArray() << none << false
+        << u"Nivra Math is already open for this learner: the copy with process number %1 holds "
+           "the lock file <lock> of the problem database <db>."_s.arg(
+               QCoreApplication::applicationPid());
+    QTest::newRow("empty folder") << u"folder"_s << QByteArray() << none << true << QString();
+    QTest::newRow("folder with a file")
+        << u"full folder"_s << QByteArray() << none << false
+        << u"<lock> cannot be the lock file of the problem database <db>: it is a folder, and it "
+           u"is "
+           "not empty. Move what the folder holds elsewhere, remove the folder and start Nivra "
+           "Math again."_s;
+    QTest::newRow("named pipe")
+        << u"pipe"_s << QByteArray() << none << false
+        << u"<lock> cannot be the lock file of the problem database <db>: it "
+           "is a named pipe, not a file. Remove it and start Nivra Math "
+           "again."_s;
+    // A folder on a stick or a network home, last used on another computer.
+    QList<QByteArray> lines = written.split('\n');
+    lines[2] = "kitchen-pc";
+    const QByteArray kitchen = lines.join('\n');
+    const QString asked =
+        u"Nivra Math is open for this learner on the computer \"kitchen-pc\": "
+        "its lock file <lock> keeps the problem database <db> for that computer."_s;
+    QTest::newRow("another computer's, started anyway")
+        << u"file"_s << kitchen << yes << true << asked;
+    QTest::newRow("another computer's, left") << u"file"_s << kitchen << no << false << asked;
+    QTest::newRow("another computer's, unanswered")
+        << u"file"_s << kitchen << none << false << asked;
+    QTest::newRow("unreadable") << u"unreadable"_s << written << none << false
+                                << u"Nivra Math cannot read its lock file <lock> (Permission "
+                                   "denied), so it cannot tell whether another copy is using the "
+                                   "problem database <db>. If Nivra Math is not open for this "
+                                   "learner anywhere, remove <lock> and start Nivra Math again."_s;
+    // Left by a copy run as another user: the folder, not the file, says whether it may go.
+    QTest::newRow("another user's, left behind")
+        << u"other user"_s << written << none << true << QString();
+    QTest::newRow("another user's, in a folder that keeps it")
+        << u"other user, sticky"_s << written << none << false
+        << u"<lock> cannot be the lock file of the problem database <db>: it was left behind by "
+           "a copy that has ended, and it may not be removed (Operation not permitted). Remove "
+           "it and start Nivra Math again."_s;
+    // math.mdb a link to a database that a copy has open through its real name.
+    QTest::newRow("link to a database open here")
+        << u"link"_s << QByteArray() << none << false
+        << u"Nivra Math is already open for this learner"_s;
 }
 
-void TestStoreFaults::lockLeftUnwrittenIsTakenOver()
+void TestStoreFaults::everyLockCase()
 {
-    QFETCH(QByteArray, left);
+    QFETCH(QString, left);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<Dialogs::Answer>, answers);
+    QFETCH(bool, opens);
+    QFETCH(QString, said);
     test::TempAppDir app;
-    QFile lock(app.filePath(u"math.mdb.lock"_s));
-    QVERIFY(lock.open(QIODevice::WriteOnly));
-    QCOMPARE(lock.write(left), left.size());
-    lock.close();
+    QVERIFY(app.isValid());
+    QString db = app.dbPath();
+    QTemporaryDir elsewhere;
+    std::unique_ptr<StoreLock> real;
+    if (left == u"link") {
+        db = elsewhere.filePath(u"math.mdb"_s);
+        QVERIFY(QFile::rename(app.dbPath(), db));
+        QVERIFY(QFile::link(db, app.dbPath()));
+        real = std::make_unique<StoreLock>(db);
+        QCOMPARE(real->take(), StoreLock::State::Taken);
+    }
+    const QString lockPath = db + u".lock"_s;
+    QLockFile held(lockPath);
+    const auto folderMode = QFile::permissions(app.path());
+    if (left == u"file" || left == u"unreadable" || left.startsWith(u"other user")) {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(lock.write(bytes), bytes.size());
+    }
+    if (left.startsWith(u"other user")) {
+        if (geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::chown(QFile::encodeName(lockPath).constData(), 65534, 65534), 0);
+        // A shared folder whose files only their owners may remove, like /tmp.
+        if (left.endsWith(u"sticky")) {
+            QCOMPARE(::chmod(QFile::encodeName(app.path()).constData(), 01777), 0);
+            QCOMPARE(::chown(QFile::encodeName(app.path()).constData(), 65534, 65534), 0);
+        }
+    }
+    if (left == u"unreadable")
+        QVERIFY(QFile::setPermissions(lockPath, {}));
+    if (left == u"held")
+        QVERIFY(held.tryLock(0));
+    if (left == u"folder" || left == u"full folder")
+        QVERIFY(QDir().mkdir(lockPath));
+    if (left == u"full folder") {
+        QFile inside(lockPath + u"/notes.txt"_s);
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+    }
+    if (left == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0644), 0);
+    const QByteArray before = test::fileBytes(db);
 
     Random random;
     test::ScriptedDialogs dialogs;
-    ProblemStore store = openProblemStore(app.path(), random, dialogs);
-    QVERIFY(store);
-    QVERIFY(dialogs.asked.isEmpty());
-    // The lock is this copy's now: a second copy is turned away.
+    dialogs.answers = answers;
+    ProblemStore store;
+    {
+        test::WithoutOverride asLearner;
+        QVERIFY(asLearner.binding());
+        store = openProblemStore(app.path(), random, dialogs);
+    }
+    QFile::setPermissions(lockPath, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(::chown(QFile::encodeName(app.path()).constData(), geteuid(), getegid()), 0);
+    QFile::setPermissions(app.path(), folderMode);
+    QCOMPARE(bool(store), opens);
+    QCOMPARE(dialogs.asked.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty()) {
+        const test::ScriptedDialogs::Asked &box = dialogs.asked.at(0);
+        QCOMPARE(box.title, u"Nivra Math"_s);
+        QVERIFY2(
+            box.text.contains(QString(said).replace(u"<lock>"_s, lockPath).replace(u"<db>"_s, db)),
+            qPrintable(box.text));
+        QVERIFY2(box.text.contains(lockPath) && box.text.contains(db), qPrintable(box.text));
+        // Starting anyway is a choice the learner makes, never the hasty Enter.
+        QCOMPARE(box.buttons, bytes.contains("kitchen-pc") ? Dialogs::Buttons::YesNoDefaultNo
+                                                           : Dialogs::Buttons::Ok);
+    }
+    if (!opens) {
+        // Turned away before the database was touched, and what was in the way is still there.
+        QCOMPARE(test::fileBytes(db), before);
+        QVERIFY(QFileInfo::exists(lockPath));
+        if (left == u"file")
+            QCOMPARE(test::fileBytes(lockPath), bytes);
+        return;
+    }
+    // The lock is this copy's now, in a file of its own: a second copy is turned away.
+    QVERIFY(QFileInfo(lockPath).isFile());
+    QVERIFY(store->exec(u"UPDATE Table1 SET Name = 'Kim'"_s));
+    dialogs.asked.clear();
     QVERIFY(!openProblemStore(app.path(), random, dialogs));
     QCOMPARE(dialogs.asked.size(), 1);
+    QVERIFY(dialogs.asked.at(0).text.contains(u"already open for this learner"_s));
+}
+
+// A link to the database, or to its folder, leads to the one lock beside the real file.
+void TestStoreFaults::linkedDatabaseOpensOnce_data()
+{
+    QTest::addColumn<bool>("linkFolder");
+    QTest::newRow("math.mdb a link") << false;
+    QTest::newRow("its folder a link") << true;
+}
+
+void TestStoreFaults::linkedDatabaseOpensOnce()
+{
+    QFETCH(bool, linkFolder);
+    test::TempAppDir app;
+    QTemporaryDir links;
+    const QString link = linkFolder ? links.filePath(u"app"_s) : links.filePath(u"math.mdb"_s);
+    QVERIFY(QFile::link(linkFolder ? app.path() : app.dbPath(), link));
+    const QString throughLink = linkFolder ? link + u"/math.mdb"_s : link;
+    StoreLock target(app.dbPath());
+    StoreLock linked(throughLink);
+    QCOMPARE(linked.path(), target.path());
+    QCOMPARE(StoreLock::lockPath(throughLink), app.dbPath() + u".lock"_s);
+    QCOMPARE(linked.databasePath(), app.dbPath());
+    QCOMPARE(target.take(), StoreLock::State::Taken);
+    QCOMPARE(linked.take(), StoreLock::State::HeldHere);
+    // And the other way round.
+    StoreLock again(app.dbPath());
+    QCOMPARE(again.take(), StoreLock::State::HeldHere);
+}
+
+// Where no lock file can be made, the folder is named with the reason.
+void TestStoreFaults::lockInAFolderThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"math.mdb"_s);
+    const auto mode = QFile::permissions(dir.path());
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    StoreLock::State state;
+    QString reason;
+    {
+        test::WithoutOverride asLearner;
+        QVERIFY(asLearner.binding());
+        StoreLock lock(db);
+        state = lock.take();
+        reason = lock.reason();
+    }
+    QFile::setPermissions(dir.path(), mode);
+    QCOMPARE(state, StoreLock::State::CannotWrite);
+    QCOMPARE(reason, u"the folder %1 cannot be written: Permission denied"_s.arg(dir.path()));
+}
+
+// A folder on the way that may not be looked into hides math.mdb: that folder is named, not a
+// missing file.
+void TestStoreFaults::folderThatCannotBeReadIsNamed_data()
+{
+    QTest::addColumn<bool>("above"); // the folder above the application folder, not itself
+    QTest::newRow("the application folder") << false;
+    QTest::newRow("a folder above it") << true;
+}
+
+void TestStoreFaults::folderThatCannotBeReadIsNamed()
+{
+    QFETCH(bool, above);
+    test::TempAppDir shipped;
+    QTemporaryDir outer;
+    const QString appDir = outer.filePath(u"app"_s);
+    QVERIFY(QDir().mkdir(appDir));
+    QVERIFY(QFile::copy(shipped.dbPath(), appDir + u"/math.mdb"_s));
+    const QString closed = above ? outer.path() : appDir;
+    const auto mode = QFile::permissions(closed);
+    QVERIFY(QFile::setPermissions(closed, {}));
+    Random random;
+    test::ScriptedDialogs dialogs;
+    {
+        test::WithoutOverride asLearner;
+        QVERIFY(asLearner.binding());
+        QVERIFY(!openProblemStore(appDir, random, dialogs));
+    }
+    QFile::setPermissions(closed, mode);
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked.at(0).icon, Dialogs::Icon::Critical);
+    QCOMPARE(dialogs.asked.at(0).text,
+             u"Nivra Math cannot look into the folder %1 (Permission denied), so it cannot find "
+             "the problem database %2/math.mdb. Make the folder readable and start Nivra Math "
+             "again."_s.arg(closed, appDir));
+}
+
+// A profile table without its row: the row is made again as shipped, so the start asks the
+// name of a new learner; where it cannot be made, the tutor ends and says so.
+void TestStoreFaults::emptyProfileIsMadeAgain_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("made again") << u"DELETE FROM Table1"_s << true
+                                << u"The problem database <db> had no learner record (its table "
+                                   "Table1 was empty). Nivra Math has made a new one"_s;
+    QTest::newRow("cannot be made")
+        << u"DELETE FROM Table1; CREATE TRIGGER keep BEFORE INSERT ON Table1 BEGIN SELECT "
+           "RAISE(ABORT, 'refused'); END"_s
+        << false
+        << u"The problem database <db> has no learner record (its table Table1 is empty), and "
+           "Nivra Math could not make one"_s;
+    QTest::newRow("a record there") << u"UPDATE Table1 SET Name = 'Kim'"_s << true << QString();
+}
+
+void TestStoreFaults::emptyProfileIsMadeAgain()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, opens);
+    QFETCH(QString, said);
+    test::TempAppDir app;
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(app.dbPath()).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Random random;
+    test::ScriptedDialogs dialogs;
+    ProblemStore store = openProblemStore(app.path(), random, dialogs);
+    QCOMPARE(bool(store), opens);
+    QCOMPARE(dialogs.asked.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty()) {
+        QVERIFY2(dialogs.asked.at(0).text.startsWith(said.replace(u"<db>"_s, app.dbPath())),
+                 qPrintable(dialogs.asked.at(0).text));
+        QCOMPARE(dialogs.asked.at(0).icon,
+                 opens ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
+    }
+    store = {};
+    const QString profile = test::storedValue(
+        app.dbPath(), u"SELECT group_concat(Name || '/' || Agent, ',') FROM Table1"_s);
+    QCOMPARE(profile, opens ? (said.isEmpty() ? u"Kim/genie"_s : u"ks/genie"_s) : QString());
 }
 
 // --print only reads: it runs while the tutor is open, neither takes nor disturbs the lock,
@@ -261,14 +506,14 @@ void TestStoreFaults::cannotBeWritten_data()
     QTest::addColumn<QString>("said");
     // Found from the rights before SQLite is asked.
     QTest::newRow("read-only file") << "file"
-                                    << "The problem database DB is read-only";
+                                    << "The problem database <db> is read-only";
     QTest::newRow("read-only folder") << "folder"
-                                      << "The folder DIR that holds the problem database is "
+                                      << "The folder <dir> that holds the problem database is "
                                          "read-only";
     // Found by SQLite itself at the first write: the rights allow it, the shared memory of
     // the WAL does not.
     QTest::newRow("read-only shared memory") << "shm"
-                                             << "The problem database DB cannot be written";
+                                             << "The problem database <db> cannot be written";
 }
 
 void TestStoreFaults::cannotBeWritten()
@@ -307,7 +552,7 @@ void TestStoreFaults::cannotBeWritten()
     bool printable = false;
     QStringList left;
     {
-        WithoutOverride asLearner;
+        test::WithoutOverride asLearner;
         QVERIFY(asLearner.binding());
         QVERIFY(!openProblemStore(app.path(), random, dialogs));
         left = filesIn(app.path());
@@ -326,7 +571,7 @@ void TestStoreFaults::cannotBeWritten()
     const test::ScriptedDialogs::Asked &box = dialogs.asked.at(0);
     QCOMPARE(box.title, u"Nivra Math"_s);
     QCOMPARE(box.icon, Dialogs::Icon::Critical);
-    said.replace(u"DB"_s, db).replace(u"DIR"_s, app.path());
+    said.replace(u"<db>"_s, db).replace(u"<dir>"_s, app.path());
     QVERIFY2(box.text.startsWith(said), qPrintable(box.text));
     QVERIFY2(box.text.contains(u"so Nivra Math could not keep the learner's answers"_s),
              qPrintable(box.text));

@@ -29,6 +29,7 @@ private slots:
     void folderOfItsOwnIsLeftAlone();
     void copyFailures_data();
     void copyFailures();
+    void hiddenDatabaseIsNotTakenForMissing();
 
 private:
     static void touch(const QString &path)
@@ -232,6 +233,31 @@ void TestAppFolders::copyFailures()
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY(error.contains(u"math.mdb"_s));
     QVERIFY(!QFileInfo::exists(copy.userDb()));
+}
+
+// A per-user folder the learner may not look into hides the database it holds: nothing is
+// copied over it, and the reading commands read that file (and say why they cannot) instead of
+// the shipped problems.
+void TestAppFolders::hiddenDatabaseIsNotTakenForMissing()
+{
+    InstalledCopy copy;
+    QString error;
+    QVERIFY(prepareUserDatabase(copy.folders, &error));
+    const auto mode = QFile::permissions(copy.folders.dataDir);
+    QVERIFY(QFile::setPermissions(copy.folders.dataDir, {}));
+    bool prepared = false;
+    QString reading;
+    {
+        test::WithoutOverride asLearner;
+        QVERIFY(asLearner.binding());
+        prepared = prepareUserDatabase(copy.folders, &error);
+        reading = readingDatabasePath(copy.folders);
+    }
+    QFile::setPermissions(copy.folders.dataDir, mode);
+    QVERIFY2(prepared, qPrintable(error));
+    QCOMPARE(reading, copy.userDb());
+    QCOMPARE(QDir(copy.folders.dataDir).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"math.mdb"_s});
 }
 
 QTEST_GUILESS_MAIN(TestAppFolders)

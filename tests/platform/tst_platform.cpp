@@ -3,6 +3,7 @@
 #include "boxguard.h"
 #include "clock.h"
 #include "helpviewer.h"
+#include "outputfile.h"
 #include "qtdialogs.h"
 #include "qtsound.h"
 #include "random.h"
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void helpTextSize();
     void replyNumbersStayInRange();
     void clockSeedsRepeat();
+    void documentFolderExists_data();
+    void documentFolderExists();
 };
 
 void TestPlatform::soundReturns_data()
@@ -376,6 +379,42 @@ void TestPlatform::clockSeedsRepeat()
     clock.advance(1);
     b.seedFromClock(clock);
     QVERIFY(a.fraction() != b.fraction());
+}
+
+// With no printer the document is offered as a PDF file in this folder: one that is there.
+void TestPlatform::documentFolderExists_data()
+{
+    QTest::addColumn<QString>("made");     // the folder made in the home folder, "" for none
+    QTest::addColumn<QString>("userDirs"); // XDG_DOCUMENTS_DIR in user-dirs.dirs, "" for none
+    QTest::addColumn<QString>("offered");  // below the home folder
+    QTest::newRow("no documents folder") << QString() << QString() << QString();
+    QTest::newRow("Documents") << u"Documents"_s << QString() << u"Documents"_s;
+    QTest::newRow("Documents is a file") << u"Documents="_s << QString() << QString();
+    QTest::newRow("the desktop's own") << u"Papers"_s << u"$HOME/Papers"_s << u"Papers"_s;
+    QTest::newRow("the desktop's own, gone") << u"Documents"_s << u"$HOME/Papers"_s << QString();
+}
+
+void TestPlatform::documentFolderExists()
+{
+    QFETCH(QString, made);
+    QFETCH(QString, userDirs);
+    QFETCH(QString, offered);
+    const test::TempHome fresh;
+    const QDir home(fresh.path());
+    if (made.endsWith(u'=')) {
+        QFile file(home.filePath(made.chopped(1)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (!made.isEmpty()) {
+        QVERIFY(home.mkdir(made));
+    }
+    if (!userDirs.isEmpty()) {
+        QFile dirs(QDir(fresh.configPath()).filePath(u"user-dirs.dirs"_s));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + userDirs.toUtf8() + "\"\n");
+    }
+    const QString folder = defaultDocumentFolder();
+    QCOMPARE(folder, offered.isEmpty() ? home.path() : home.filePath(offered));
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 QTEST_MAIN(TestPlatform)

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <qplatformdefs.h>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void failedOpenTellsWhyAndChangesNothing();
     void printWritesThePagesShown();
     void cancelledOrFailedPrint();
+    void noPrinterOffersAFolderThatExists();
     void pageScrollBarPassesItsValue();
     void pageBarReachesTheLastPage_data();
     void pageBarReachesTheLastPage();
@@ -431,6 +433,20 @@ void TestFrmPrint::cancelledOrFailedPrint()
     m_dialogs.fileNames = {file(QStringLiteral("no/such/folder/out.pdf"))};
     QVERIFY(!m_w->print());
     QCOMPARE(messages(m_dialogs, QStringLiteral("was not printed")), 1);
+}
+
+// With no printer the pages go to a PDF file, offered in a folder that is there: the home
+// folder when the desktop's documents folder is not.
+void TestFrmPrint::noPrinterOffersAFolderThatExists()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("a printer is installed: no file is offered");
+    const test::TempHome home;
+    m_dialogs.printerChoices = {false};
+    QVERIFY(!m_w->print());
+    QCOMPARE(asked(m_dialogs, QStringLiteral("printer")), 1);
+    const QString offered = m_dialogs.asked.constLast().text;
+    QCOMPARE(offered, QDir(home.path()).filePath(QStringLiteral("Nivra Prints.pdf")));
 }
 
 void TestFrmPrint::pageScrollBarPassesItsValue()

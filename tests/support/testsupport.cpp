@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace nivra::test {
 
 // The build's own folders unless the environment names others.
@@ -28,6 +32,64 @@ TempAppDir::TempAppDir()
     const QString source = shippedDatabase();
     m_valid = m_dir.isValid() && QFile::copy(source, dbPath()) &&
               QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+namespace {
+
+// Reading, writing and searching anything; removing and changing what belongs to others.
+const unsigned kOverride =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+bool capabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capget, &header, data) == 0;
+}
+
+bool setCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+TempHome::TempHome() : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+{
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
+
+TempHome::~TempHome()
+{
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
+WithoutOverride::WithoutOverride()
+{
+    __user_cap_data_struct data[2] = {};
+    if (geteuid() != 0 || !capabilities(data))
+        return;
+    m_saved[0] = data[0].effective;
+    m_saved[1] = data[1].effective;
+    data[0].effective &= ~kOverride;
+    m_lowered = setCapabilities(data);
+}
+
+WithoutOverride::~WithoutOverride()
+{
+    __user_cap_data_struct data[2] = {};
+    if (!m_lowered || !capabilities(data))
+        return;
+    data[0].effective = m_saved[0];
+    data[1].effective = m_saved[1];
+    setCapabilities(data);
+}
+
+bool WithoutOverride::binding() const
+{
+    return geteuid() != 0 || m_lowered;
 }
 
 QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QString &title,
@@ -69,7 +131,8 @@ QString ScriptedDialogs::saveFileName(QWidget *, const QString &filter, bool)
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter &printer)
 {
     const OpenBox open(*this);
-    asked.append({QStringLiteral("printer"), {}, {}});
+    // The file offered, where the pages would go to one.
+    asked.append({QStringLiteral("printer"), printer.outputFileName(), {}});
     if (printerChoices.isEmpty() || !printerChoices.takeFirst())
         return false;
     // Scripted printing always goes to the file the test named in fileNames, as PDF.

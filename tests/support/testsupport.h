@@ -39,7 +39,7 @@ public:
     struct Asked
     {
         QString kind; // "input", "message", "open", "save", "printer"
-        QString text;
+        QString text; // the prompt or text; for "printer" the file offered, if any
         QString title;
         Icon icon = Icon::None;        // message boxes
         int maxLength = 0;             // input boxes
@@ -68,6 +68,41 @@ public:
 };
 
 QByteArray fileBytes(const QString &path);
+
+// For as long as this lives, HOME and XDG_CONFIG_HOME are fresh empty folders, as for a new
+// user of the computer.
+class TempHome
+{
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome &) = delete;
+    TempHome &operator=(const TempHome &) = delete;
+    QString path() const { return m_home.path(); }
+    QString configPath() const { return m_config.path(); }
+
+private:
+    QTemporaryDir m_home, m_config;
+    QByteArray m_oldHome, m_oldConfig;
+};
+
+// Root reads, writes and removes wherever it likes: for as long as this lives, the calling
+// thread loses the right to override file permissions and ownership, so a file or folder closed
+// to the learner is closed to it too.
+class WithoutOverride
+{
+public:
+    WithoutOverride();
+    ~WithoutOverride();
+    WithoutOverride(const WithoutOverride &) = delete;
+    WithoutOverride &operator=(const WithoutOverride &) = delete;
+    // Whether permissions now bind this thread.
+    bool binding() const;
+
+private:
+    bool m_lowered = false;
+    unsigned m_saved[2] = {}; // the effective capabilities before
+};
 
 // Before the application is made: the offscreen platform shows these screens side by side,
 // left to right, their layout written to configPath. False when it cannot be written.
