@@ -16,6 +16,7 @@
 #include "frmspeaks.h"
 #include "frmtest.h"
 #include "printerpage.h"
+#include "printsurface.h"
 #include "random.h"
 
 #include <QAction>
@@ -126,10 +127,11 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
                                     services.random, this);
     m_testSet->setDialogParent(this);
 
-    // The documents read the page of the printer the preview's surface composes for.
+    // The documents read the page of the printer the preview's surface composes for; asking
+    // the printing system which that is waits for load().
     m_documents = new DocumentPrinting(
-        *m_state, [this]() -> PreviewWindow & { return printPreview(); }, currentPrinterPageSize(),
-        this);
+        *m_state, [this]() -> PreviewWindow & { return printPreview(); },
+        PrintSurface::environmentPageSize(), this);
 
     m_returns = new ReturnWatch(this);
     // A double-click whose first click closes the window over this one does not click here.
@@ -466,6 +468,7 @@ void Form1::buildMenus()
 
 void Form1::load()
 {
+    m_documents->setMainPage(currentPrinterPageSize());
     m_help.SetupHelp(this);
     m_state->set(TutorState::Date1, QString());
     m_state->set(TutorState::Date1,

@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -69,21 +70,27 @@ void PictureLabel::setPictureFile(const QString &file)
     if (file == m_file)
         return;
     m_file = file;
-    m_source = QPixmap(file);
     m_scaled = QPixmap();
+    m_decodedFor = QSize();
     update();
 }
 
 void PictureLabel::paintEvent(QPaintEvent *)
 {
-    if (m_source.isNull())
-        return;
     const qreal dpr = devicePixelRatioF();
     const QSize target = size() * dpr;
-    if (m_scaled.size() != target) {
-        m_scaled = m_source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The picture is read at the size it is shown, when it is first shown: only that size is
+    // kept, and a picture not yet seen costs nothing.
+    if (m_decodedFor != target && !target.isEmpty()) {
+        m_decodedFor = target;
+        QImageReader reader(m_file);
+        reader.setScaledSize(target);
+        reader.setQuality(100); // scaled smoothly, as the full picture was
+        m_scaled = QPixmap::fromImage(reader.read());
         m_scaled.setDevicePixelRatio(dpr);
     }
+    if (m_scaled.isNull())
+        return;
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_scaled);
     if (hasFocus()) {

@@ -50,8 +50,8 @@ protected:
 
 private:
     QString m_file;
-    QPixmap m_source;
     QPixmap m_scaled;
+    QSize m_decodedFor; // the size m_scaled was read for, even when the file did not read
 };
 
 // The feedback under the problem. At rest plain text; with the effect on, a right answer

@@ -485,9 +485,10 @@ void CharacterService::characterDoubleClicked(Character &character)
 
 void CharacterService::wake()
 {
-    // A request while idling (when the next frame may be most of a second away) starts at once.
+    // A request while idling (when the next frame may be most of a second away) starts at once:
+    // on the next turn of the event loop, once the handler has queued the rest of its requests.
     if ((!d->timer.isActive() || d->timer.interval() > BusyTickMs) && QCoreApplication::instance())
-        d->timer.start(BusyTickMs);
+        d->timer.start(0);
 }
 
 void CharacterService::tick()
