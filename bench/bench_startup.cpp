@@ -67,8 +67,9 @@ struct Running
     QString trace;
     QString display; // "" for the offscreen platform
     QString appDir;  // "" for the copy of the shipped application folder
-    // The program started: nivra-math, or the window with one label it is measured against.
-    QString exe = QString::fromUtf8(NIVRA_EXE);
+    // The program started: nivra-math (another build of it, to compare, in $NIVRA_BENCH_EXE),
+    // or the window with one label it is measured against.
+    QString exe = qEnvironmentVariable("NIVRA_BENCH_EXE", QString::fromUtf8(NIVRA_EXE));
 
     bool start(const QString &agent = QStringLiteral("genie"), const QStringList &extra = {})
     {
@@ -100,7 +101,7 @@ struct Running
     // frames after it.
     bool greeted(const QString &agent = QStringLiteral("genie")) const
     {
-        if (agent != QLatin1String("genie") || exe != QString::fromUtf8(NIVRA_EXE))
+        if (agent != QLatin1String("genie") || exe == QString::fromUtf8(NIVRA_LABEL_EXE))
             return true;
         QElapsedTimer waited;
         waited.start();
