@@ -91,7 +91,7 @@ void Character::detach()
 bool Character::balloonShows() const
 {
     // Without a sound device the balloon is the only way the words reach the learner.
-    return balloonVisible || !(m_service && m_service->d->audio);
+    return balloonVisible || !(m_service && m_service->d->audioOn());
 }
 
 void Character::prime(Action &a)
@@ -385,7 +385,8 @@ void Character::begin(Action &a, qint64 at)
         m_balloon.words = a.job->words();
         m_balloon.current = -1;
         m_balloonHideAt = -1;
-        if (m_service && m_service->d->audio && m_visible && SpeechEngine::shared().available()) {
+        if (m_service && m_service->d->audioOn() && m_visible &&
+            SpeechEngine::shared().available()) {
             a.audio = std::make_unique<AudioOut>(a.job);
             if (!a.audio->start())
                 a.audio.reset();

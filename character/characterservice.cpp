@@ -223,6 +223,13 @@ QList<std::shared_ptr<Character>> CharacterService::Private::live() const
     return out;
 }
 
+bool CharacterService::Private::audioOn()
+{
+    if (!audio)
+        audio = !options.silent && AudioOut::deviceAvailable();
+    return *audio;
+}
+
 CharacterService::CharacterService(Clock &clock, Options options, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>(clock, std::move(options)))
 {
@@ -237,7 +244,6 @@ CharacterService::CharacterService(Clock &clock, Options options, QObject *paren
             std::fprintf(stderr, "Nivra Math: cannot write the trace file %s: %s\n",
                          qPrintable(d->options.traceFile), qPrintable(d->trace.errorString()));
     }
-    d->audio = !d->options.silent && AudioOut::deviceAvailable();
     d->manualClock = dynamic_cast<ManualClock *>(&d->clock) != nullptr;
     d->timer.setTimerType(Qt::PreciseTimer);
     connect(&d->timer, &QTimer::timeout, this, &CharacterService::tick);
