@@ -8,7 +8,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -71,7 +70,9 @@ void PictureLabel::setPictureFile(const QString &file)
         return;
     m_file = file;
     m_scaled = QPixmap();
-    m_decodedFor = QSize();
+    m_scaledFor = QSize();
+    // Read on a thread of its own while the window is built and shown; painting scales it.
+    m_reading = std::async(std::launch::async, [file] { return QImage(file); });
     update();
 }
 
@@ -79,14 +80,13 @@ void PictureLabel::paintEvent(QPaintEvent *)
 {
     const qreal dpr = devicePixelRatioF();
     const QSize target = size() * dpr;
-    // The picture is read at the size it is shown, when it is first shown: only that size is
-    // kept, and a picture not yet seen costs nothing.
-    if (m_decodedFor != target && !target.isEmpty()) {
-        m_decodedFor = target;
-        QImageReader reader(m_file);
-        reader.setScaledSize(target);
-        reader.setQuality(100); // scaled smoothly, as the full picture was
-        m_scaled = QPixmap::fromImage(reader.read());
+    // Only the picture at the size it is shown is kept; another size reads the file again.
+    if (m_scaledFor != target && !target.isEmpty()) {
+        m_scaledFor = target;
+        const QImage whole = m_reading.valid() ? m_reading.get() : QImage(m_file);
+        m_scaled = whole.isNull() ? QPixmap()
+                                  : QPixmap::fromImage(whole.scaled(target, Qt::IgnoreAspectRatio,
+                                                                    Qt::SmoothTransformation));
         m_scaled.setDevicePixelRatio(dpr);
     }
     if (m_scaled.isNull())
