@@ -419,7 +419,7 @@ void StartupToGreetingInstalled(benchmark::State &state)
         bool ready = false;
         while (!ready && app.process.waitForReadyRead(5000))
             ready = app.process.readAll().contains("ready");
-        if (!ready || !app.readTrace().contains("\"Speak\"")) {
+        if (!ready || !app.greeted()) {
             state.SkipWithError("the installed program did not start and greet");
             return;
         }
