@@ -16,6 +16,7 @@
 #include "frmspeaks.h"
 #include "frmtest.h"
 #include "printerpage.h"
+#include "printsurface.h"
 #include "random.h"
 
 #include <QAction>
@@ -102,7 +103,6 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Nivra Math 1.0"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setWindowIcon(QIcon(picture(QStringLiteral("nivra.png"))));
     // The window is black below its menu bar: the design surface fills it.
     resize(kDesignSize);
 
@@ -126,10 +126,11 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
                                     services.random, this);
     m_testSet->setDialogParent(this);
 
-    // The documents read the page of the printer the preview's surface composes for.
+    // The documents read the page of the printer the preview's surface composes for: load()
+    // asks the printing system which that is.
     m_documents = new DocumentPrinting(
-        *m_state, [this]() -> PreviewWindow & { return printPreview(); }, currentPrinterPageSize(),
-        this);
+        *m_state, [this]() -> PreviewWindow & { return printPreview(); },
+        PrintSurface::environmentPageSize(), this);
 
     m_returns = new ReturnWatch(this);
     // A double-click whose first click closes the window over this one does not click here.
@@ -466,6 +467,10 @@ void Form1::buildMenus()
 
 void Form1::load()
 {
+    // Reading the icon and asking the printing system for its page wait until the window has
+    // first been painted (see main()); neither is in its first picture.
+    setWindowIcon(QIcon(picture(QStringLiteral("nivra.png"))));
+    m_documents->setMainPage(currentPrinterPageSize());
     m_help.SetupHelp(this);
     m_state->set(TutorState::Date1, QString());
     m_state->set(TutorState::Date1,

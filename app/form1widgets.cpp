@@ -69,21 +69,28 @@ void PictureLabel::setPictureFile(const QString &file)
     if (file == m_file)
         return;
     m_file = file;
-    m_source = QPixmap(file);
     m_scaled = QPixmap();
+    m_scaledFor = QSize();
+    // Read on a thread of its own while the window is built and shown; painting scales it.
+    m_reading = std::async(std::launch::async, [file] { return QImage(file); });
     update();
 }
 
 void PictureLabel::paintEvent(QPaintEvent *)
 {
-    if (m_source.isNull())
-        return;
     const qreal dpr = devicePixelRatioF();
     const QSize target = size() * dpr;
-    if (m_scaled.size() != target) {
-        m_scaled = m_source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Only the picture at the size it is shown is kept; another size reads the file again.
+    if (m_scaledFor != target && !target.isEmpty()) {
+        m_scaledFor = target;
+        const QImage whole = m_reading.valid() ? m_reading.get() : QImage(m_file);
+        m_scaled = whole.isNull() ? QPixmap()
+                                  : QPixmap::fromImage(whole.scaled(target, Qt::IgnoreAspectRatio,
+                                                                    Qt::SmoothTransformation));
         m_scaled.setDevicePixelRatio(dpr);
     }
+    if (m_scaled.isNull())
+        return;
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_scaled);
     if (hasFocus()) {

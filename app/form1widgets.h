@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <future>
+
 namespace nivra {
 
 // A label the learner presses, releases, clicks and moves the pointer over: the clouds, the
@@ -50,8 +52,9 @@ protected:
 
 private:
     QString m_file;
-    QPixmap m_source;
+    std::future<QImage> m_reading; // the file being read, until it is first painted
     QPixmap m_scaled;
+    QSize m_scaledFor; // the size m_scaled was made for, even when the file did not read
 };
 
 // The feedback under the problem. At rest plain text; with the effect on, a right answer

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "commandlineprint.h"
 #include "database.h"
+#include "firstpaint.h"
 #include "form1.h"
 #include "form1widgets.h"
 #include "look.h"
@@ -23,34 +24,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace nivra {
-
-class FirstPaintReporter : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [] {
-                std::fputs("nivra-math: ready\n", stdout);
-                std::fflush(stdout);
-            });
-        }
-        return false;
-    }
-};
-
-void reportFirstPaint(QWidget *widget)
-{
-    widget->installEventFilter(new FirstPaintReporter(widget));
-}
-
-} // namespace nivra
 
 namespace {
 
@@ -208,7 +181,9 @@ int main(int argc, char **argv)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         form.setGeometry(screen->availableGeometry());
     form.showMaximized();
-    form.load();
+    // The window is painted first and the character loaded and greeting right after: its
+    // figure and voice are not in the first picture, and the learner sees the window sooner.
+    nivra::afterFirstPaint(form.surface(), 1000, [&form] { form.load(); });
     // For the start-up benchmark: say on stdout when the window has first been painted.
     if (qEnvironmentVariableIsSet("NIVRA_REPORT_READY"))
         nivra::reportFirstPaint(form.surface());

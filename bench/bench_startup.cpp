@@ -67,6 +67,9 @@ struct Running
     QString trace;
     QString display; // "" for the offscreen platform
     QString appDir;  // "" for the copy of the shipped application folder
+    // The program started: nivra-math (another build of it, to compare, in $NIVRA_BENCH_EXE),
+    // or the window with one label it is measured against.
+    QString exe = qEnvironmentVariable("NIVRA_BENCH_EXE", QString::fromUtf8(NIVRA_EXE));
 
     bool start(const QString &agent = QStringLiteral("genie"), const QStringList &extra = {})
     {
@@ -82,7 +85,7 @@ struct Running
         }
         env.insert(QStringLiteral("NIVRA_REPORT_READY"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
-        process.start(QString::fromUtf8(NIVRA_EXE),
+        process.start(exe,
                       QStringList{QStringLiteral("--app-dir"), dir, QStringLiteral("--trace"), trace} + extra);
         if (!process.waitForStarted(5000))
             return false;
@@ -90,9 +93,32 @@ struct Running
             return true;
         while (process.state() == QProcess::Running) {
             if (process.waitForReadyRead(5000) && process.readAll().contains("ready"))
-                return agent != QLatin1String("genie") || readTrace().contains("\"Speak\"");
+                return true;
         }
         return false;
+    }
+    // Whether genie has been asked to greet: by the first paint or, at the latest, a few
+    // frames after it.
+    bool greeted(const QString &agent = QStringLiteral("genie")) const
+    {
+        if (agent != QLatin1String("genie") || exe == QString::fromUtf8(NIVRA_LABEL_EXE))
+            return true;
+        QElapsedTimer waited;
+        waited.start();
+        while (!readTrace().contains("\"Speak\"")) {
+            if (waited.elapsed() > 5000)
+                return false;
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    // CPU time of every thread alive now, in ns.
+    qint64 cpuNs() const
+    {
+        qint64 ns = 0;
+        for (const qint64 thread : runNs())
+            ns += thread;
+        return ns;
     }
     QByteArray readTrace() const
     {
@@ -176,7 +202,7 @@ void StartupToGreeting(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         Running app;
-        if (!app.start()) {
+        if (!app.start() || !app.greeted()) {
             state.SkipWithError("the program did not start and greet");
             return;
         }
@@ -216,9 +242,12 @@ QString bigLibraryAppCopy()
 }
 
 // Process start to the main window's first paint on a real X display, with genie greeting,
-// on the shipped database or on one of 100,000 problems; the peak memory of the whole process
-// once the greeting has been asked for and the program has had a second to settle, and the
-// CPU time of all its threads until the paint (steadier than the wall clock on a busy machine).
+// on the shipped database or on one of 100,000 problems, side by side with the same for a
+// window with one label started the same way on the same display: each iteration starts the
+// label window and then the program, and first_paint_ratio is the median of their ratios. The
+// peak memory of the whole process once the greeting has been asked for and the program has
+// had a second to settle, and the CPU time of all its threads until the paint (steadier than
+// the wall clock on a busy machine), beside the label window's.
 void StartupToFirstPaint(benchmark::State &state, bool bigLibrary)
 {
     XDisplay x;
@@ -227,31 +256,51 @@ void StartupToFirstPaint(benchmark::State &state, bool bigLibrary)
         return;
     }
     const QString dir = bigLibrary ? bigLibraryAppCopy() : QString();
-    std::vector<qint64> peaksKb, cpuNs;
-    for (auto _ : state) {
+    std::vector<double> peaksMiB, cpuMs, paintMs, labelPaintMs, labelCpuMs, ratios;
+    // The first paint in ms and the CPU time to it, of the program or of the label window.
+    const auto firstPaint = [&](Running &app) -> std::pair<double, double> {
         QElapsedTimer timer;
         timer.start();
-        Running app;
         app.display = x.name;
         app.appDir = dir;
-        if (!app.start()) {
+        if (!app.start())
+            return {-1, 0};
+        const double ms = timer.nsecsElapsed() / 1e6;
+        return {ms, app.cpuNs() / 1e6};
+    };
+    for (auto _ : state) {
+        Running label;
+        label.exe = QString::fromUtf8(NIVRA_LABEL_EXE);
+        const auto [labelMs, labelCpu] = firstPaint(label);
+        label.process.kill();
+        label.process.waitForFinished(3000);
+        Running app;
+        const auto [ms, cpu] = firstPaint(app);
+        if (labelMs <= 0 || ms <= 0 || !app.greeted()) {
             state.SkipWithError("the program did not start and greet");
             return;
         }
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        qint64 ns = 0;
-        for (const qint64 thread : app.runNs())
-            ns += thread;
-        cpuNs.push_back(ns);
+        state.SetIterationTime(ms / 1e3);
+        paintMs.push_back(ms);
+        cpuMs.push_back(cpu);
+        labelPaintMs.push_back(labelMs);
+        labelCpuMs.push_back(labelCpu);
+        ratios.push_back(ms / labelMs);
         QThread::msleep(1000);
-        peaksKb.push_back(app.statusKb("VmHWM:"));
+        peaksMiB.push_back(app.statusKb("VmHWM:") / 1024.0);
     }
-    // Medians of the iterations.
-    for (auto *values : {&peaksKb, &cpuNs})
-        std::sort(values->begin(), values->end());
-    const size_t middle = peaksKb.size() / 2;
-    state.counters["peak_MiB"] = peaksKb.empty() ? 0.0 : peaksKb[middle] / 1024.0;
-    state.counters["cpu_ms"] = cpuNs.empty() ? 0.0 : cpuNs[middle] / 1e6;
+    const auto median = [](std::vector<double> values) {
+        if (values.empty())
+            return 0.0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["peak_MiB"] = median(peaksMiB);
+    state.counters["cpu_ms"] = median(cpuMs);
+    state.counters["first_paint_ms"] = median(paintMs);
+    state.counters["label_first_paint_ms"] = median(labelPaintMs);
+    state.counters["label_cpu_ms"] = median(labelCpuMs);
+    state.counters["first_paint_ratio"] = median(ratios);
 }
 
 // Waits for the greeting to be spoken, then measures 20 s of idling: the whole program with
@@ -269,7 +318,7 @@ void IdleAfterGreeting(benchmark::State &state, const char *agent, bool onScreen
             }
             app.display = x->name;
         }
-        if (!app.start(QString::fromLatin1(agent))) {
+        if (!app.start(QString::fromLatin1(agent)) || !app.greeted(QString::fromLatin1(agent))) {
             state.SkipWithError("the program did not start and greet");
             return;
         }
@@ -370,7 +419,7 @@ void StartupToGreetingInstalled(benchmark::State &state)
         bool ready = false;
         while (!ready && app.process.waitForReadyRead(5000))
             ready = app.process.readAll().contains("ready");
-        if (!ready || !app.readTrace().contains("\"Speak\"")) {
+        if (!ready || !app.greeted()) {
             state.SkipWithError("the installed program did not start and greet");
             return;
         }

@@ -94,7 +94,7 @@ void Character::detach()
 bool Character::balloonShows() const
 {
     // Without a sound device the balloon is the only way the words reach the learner.
-    return balloonVisible || !(m_service && m_service->d->audio);
+    return balloonVisible || !(m_service && m_service->d->audioOn());
 }
 
 void Character::prime(Action &a)
@@ -505,7 +505,7 @@ void Character::startAudio(Action &a)
 {
     if (a.heard && m_service && SpeechEngine::shared().available()) {
         a.audio = std::make_unique<AudioOut>(a.job);
-        if (!m_service->d->audio)
+        if (!m_service->d->audioOn())
             a.audio->startSilent();
         else if (!a.audio->start())
             a.audio.reset();

@@ -239,6 +239,13 @@ QList<std::shared_ptr<Character>> CharacterService::Private::live() const
     return out;
 }
 
+bool CharacterService::Private::audioOn()
+{
+    if (!audio)
+        audio = !options.silent && AudioOut::deviceAvailable();
+    return *audio;
+}
+
 CharacterService::CharacterService(Clock &clock, Options options, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>(clock, std::move(options)))
 {
@@ -253,7 +260,6 @@ CharacterService::CharacterService(Clock &clock, Options options, QObject *paren
             std::fprintf(stderr, "Nivra Math: cannot write the trace file %s: %s\n",
                          qPrintable(d->options.traceFile), qPrintable(d->trace.errorString()));
     }
-    d->audio = !d->options.silent && AudioOut::deviceAvailable();
     d->manualClock = dynamic_cast<ManualClock *>(&d->clock) != nullptr;
     d->timer.setTimerType(Qt::PreciseTimer);
     connect(&d->timer, &QTimer::timeout, this, &CharacterService::tick);
@@ -501,9 +507,10 @@ void CharacterService::characterDoubleClicked(Character &character)
 
 void CharacterService::wake()
 {
-    // A request while idling (when the next frame may be most of a second away) starts at once.
+    // A request while idling (when the next frame may be most of a second away) starts at once:
+    // on the next turn of the event loop, once the handler has queued the rest of its requests.
     if ((!d->timer.isActive() || d->timer.interval() > BusyTickMs) && QCoreApplication::instance())
-        d->timer.start(BusyTickMs);
+        d->timer.start(0);
 }
 
 void CharacterService::tick()

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <optional>
 
 namespace nivra {
 
@@ -26,7 +27,10 @@ struct CharacterService::Private
 {
     Clock &clock;
     Options options;
-    bool audio = false;
+    // Whether speech plays on a sound device; asked of the system when first needed, since
+    // opening the audio service costs the start of the program time it has no use for yet.
+    bool audioOn();
+    std::optional<bool> audio;
     // Time only moves when a test moves it: speech is then made as fast as time is asked for.
     bool manualClock = false;
     QPointF offset{0, 0};

@@ -2,13 +2,35 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace nivra {
 
+// The espeak-ng functions the voices use, looked up in the library when a voice first needs
+// it: the library and the sound libraries it brings cost every start of the program time,
+// and a character speaking with Flite never needs them.
+struct Espeak::Api
+{
+    void *library = nullptr;
+    decltype(&espeak_Initialize) initialize = nullptr;
+    decltype(&espeak_SetSynthCallback) setSynthCallback = nullptr;
+    decltype(&espeak_SetVoiceByName) setVoiceByName = nullptr;
+    decltype(&espeak_SetParameter) setParameter = nullptr;
+    decltype(&espeak_Synth) synth = nullptr;
+    decltype(&espeak_Terminate) terminate = nullptr;
+};
+
 namespace {
+
+template <typename F> bool find(void *library, const char *name, F &out)
+{
+    out = reinterpret_cast<F>(dlsym(library, name));
+    return out != nullptr;
+}
 
 struct Collector
 {
@@ -75,7 +97,8 @@ private:
 void EspeakVoice::say(const QString &text, int rate, PieceSink &sink)
 {
     const int wordsPerMinute = rate > 0 ? rate : m_voice.rate;
-    if (!m_espeak.available()) {
+    const Espeak::Api *api = m_espeak.api();
+    if (!api) {
         // No engine: the words still take their time so bookmarks and the balloon behave.
         PieceSink::Timing timing;
         timing.silent = true;
@@ -99,20 +122,20 @@ void EspeakVoice::say(const QString &text, int rate, PieceSink &sink)
     }
     if (m_voice.espeak != m_espeak.m_voiceName) {
         const QByteArray name = m_voice.espeak.toUtf8();
-        if (espeak_SetVoiceByName(name.constData()) != EE_OK)
-            espeak_SetVoiceByName("en-us");
+        if (api->setVoiceByName(name.constData()) != EE_OK)
+            api->setVoiceByName("en-us");
         m_espeak.m_voiceName = m_voice.espeak;
     }
-    espeak_SetParameter(
-        espeakRATE, std::clamp(wordsPerMinute, int(espeakRATE_MINIMUM), int(espeakRATE_MAXIMUM)),
-        0);
+    api->setParameter(espeakRATE,
+                      std::clamp(wordsPerMinute, int(espeakRATE_MINIMUM), int(espeakRATE_MAXIMUM)),
+                      0);
     // Below the engine's slowest rate the extra time goes into the gaps between words.
     const int gap = wordsPerMinute < espeakRATE_MINIMUM
                         ? (60000 / wordsPerMinute - 60000 / espeakRATE_MINIMUM) / 10
                         : 0;
-    espeak_SetParameter(espeakWORDGAP, gap, 0);
-    espeak_SetParameter(espeakPITCH, std::clamp(m_voice.pitch, 0, 99), 0);
-    espeak_SetParameter(espeakRANGE, std::clamp(m_voice.range, 0, 99), 0);
+    api->setParameter(espeakWORDGAP, gap, 0);
+    api->setParameter(espeakPITCH, std::clamp(m_voice.pitch, 0, 99), 0);
+    api->setParameter(espeakRANGE, std::clamp(m_voice.range, 0, 99), 0);
 
     Collector collector;
     collector.sink = &sink;
@@ -124,8 +147,8 @@ void EspeakVoice::say(const QString &text, int rate, PieceSink &sink)
             c = u' ';
     }
     const QByteArray utf8 = said.toUtf8();
-    espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                 nullptr, nullptr);
+    api->synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+               nullptr, nullptr);
     g_collector = nullptr;
     if (collector.stopped)
         return;
@@ -134,25 +157,46 @@ void EspeakVoice::say(const QString &text, int rate, PieceSink &sink)
         sink.audio(collector.samples.data(), qsizetype(collector.samples.size()));
 }
 
-Espeak::Espeak()
-{
-    const int rate =
-        espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
-                          espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
-    if (rate > 0) {
-        m_sampleRate = rate;
-        espeak_SetSynthCallback(onSynth);
-    } else {
-        std::fprintf(
-            stderr,
-            "Nivra Math: the speech engine espeak-ng did not start; characters speak silently\n");
-    }
-}
+Espeak::Espeak() = default;
 
 Espeak::~Espeak()
 {
-    if (m_sampleRate > 0)
-        espeak_Terminate();
+    // The library stays loaded until the process ends, as Flite's voices do.
+    if (m_api)
+        m_api->terminate();
+}
+
+const Espeak::Api *Espeak::api() const
+{
+    std::call_once(m_started, [this] {
+        auto api = std::make_unique<Api>();
+        api->library = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+        void *lib = api->library;
+        const bool found = lib && find(lib, "espeak_Initialize", api->initialize) &&
+                           find(lib, "espeak_SetSynthCallback", api->setSynthCallback) &&
+                           find(lib, "espeak_SetVoiceByName", api->setVoiceByName) &&
+                           find(lib, "espeak_SetParameter", api->setParameter) &&
+                           find(lib, "espeak_Synth", api->synth) &&
+                           find(lib, "espeak_Terminate", api->terminate);
+        const int rate =
+            found ? api->initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
+                                    espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT)
+                  : 0;
+        if (rate > 0) {
+            m_sampleRate = rate;
+            api->setSynthCallback(onSynth);
+            m_api = std::move(api);
+            return;
+        }
+        const char *why = !lib     ? dlerror()
+                          : !found ? "libespeak-ng.so.1 lacks a function the voices need"
+                                   : "it did not initialise";
+        std::fprintf(stderr,
+                     "Nivra Math: the speech engine espeak-ng did not start (%s); characters "
+                     "speak silently\n",
+                     why);
+    });
+    return m_api.get();
 }
 
 std::shared_ptr<VoiceEngine> Espeak::voice(const FigureVoice &voice)

@@ -160,7 +160,7 @@ public:
     // A job for the text; nothing is made until someone wants its audio.
     std::shared_ptr<SpeechJob> submit(const QString &text, const FigureVoice &voice);
     // Whether any engine makes sound (otherwise speech keeps time silently).
-    bool available() const { return m_espeak.available() || m_fliteSpeaks.load(); }
+    bool available() const { return m_fliteSpeaks.load() || m_espeak.available(); }
     int sampleRate() const { return m_espeak.sampleRate(); }
     // The voice a character file asks for: its Flite voice when there is one, else (saying so
     // once for each voice) its espeak-ng voice.

@@ -3,6 +3,7 @@
 // Edit cloud, hiding the character, Exit, the menus, help and the about box.
 #include "contextids.h"
 #include "database.h"
+#include "firstpaint.h"
 #include "form1.h"
 #include "form1fixture.h"
 #include "form1widgets.h"
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void commandLine();
     void balloonKeepsOffTheControls();
     void learnerNameIsSpokenAsTyped();
+    void startUpWaitsForTheFirstPaint();
+    void picturesShowAtTheirLabelsSize();
 };
 
 void TestForm1::greeting_data()
@@ -1099,6 +1102,71 @@ void TestForm1::commandLine()
     QVERIFY(o.error.isEmpty());
     QVERIFY(!parseStartOptions({u"nivra-math"_s, u"--trace"_s}, u"/x"_s, {}).error.isEmpty());
     QVERIFY(!parseStartOptions({u"nivra-math"_s, u"--bogus"_s}, u"/x"_s, {}).error.isEmpty());
+}
+
+// What the first sight of the window does not need runs once, from the event loop, after the
+// window has been painted; a window never painted gets it all the same.
+void TestForm1::startUpWaitsForTheFirstPaint()
+{
+    struct Painted : QWidget
+    {
+        bool painted = false;
+        void paintEvent(QPaintEvent *) override { painted = true; }
+    };
+    Painted window;
+    window.resize(200, 100);
+    int runs = 0;
+    bool paintedFirst = false;
+    afterFirstPaint(&window, 600000, [&] {
+        ++runs;
+        paintedFirst = window.painted;
+    });
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 0);
+    window.show();
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(paintedFirst);
+    window.repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 1);
+
+    QWidget hidden;
+    int late = 0;
+    afterFirstPaint(&hidden, 0, [&] { ++late; });
+    QTRY_COMPARE(late, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(late, 1);
+}
+
+// A picture is read when first shown, at the size its label has, and read again when that
+// size changes; a missing file shows nothing.
+void TestForm1::picturesShowAtTheirLabelsSize()
+{
+    const QString file = QDir(test::shippedAppDir()).filePath(u"pics/island.jpg"_s);
+    const QImage whole(file);
+    QVERIFY(!whole.isNull());
+    PictureLabel label;
+    label.setPictureFile(file);
+    for (const QSize size : {QSize(330, 113), QSize(990, 339)}) {
+        label.resize(size);
+        const QImage shown = label.grab().toImage();
+        const QImage expected = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        qint64 difference = 0;
+        for (int y = 0; y < size.height(); y += 7) {
+            for (int x = 0; x < size.width(); x += 7) {
+                const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
+                difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) +
+                              qAbs(a.blue() - b.blue());
+            }
+        }
+        const qint64 samples = qint64((size.width() + 6) / 7) * ((size.height() + 6) / 7);
+        QVERIFY2(difference / samples < 30,
+                 qPrintable(u"%1 apart on average"_s.arg(difference / samples)));
+    }
+    PictureLabel missing;
+    missing.setPictureFile(QDir(test::shippedAppDir()).filePath(u"pics/none.jpg"_s));
+    missing.resize(100, 50);
+    missing.grab();
 }
 
 QTEST_MAIN(TestForm1)
