@@ -90,7 +90,9 @@ const char *const kListStyle =
 } // namespace
 
 frmEdit::frmEdit(const EditorServices &services, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // A dialog-type window: transient for the main window, so that a click there leaves it
+    // above.
+    : QMainWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_services(services)
 {
     setObjectName(QStringLiteral("frmEdit"));
@@ -502,6 +504,15 @@ bool frmEdit::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmEdit::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // Maximised, the window keeps the size it was given: a window manager offers nothing to
+    // restore, maximise or resize it by.
+    if (isMaximized() && minimumSize() != event->size())
+        setFixedSize(event->size());
 }
 
 void frmEdit::closeEvent(QCloseEvent *event)
