@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QtMath>
+#include <QWindow>
 
 namespace nivra {
 
@@ -798,27 +799,27 @@ frmProgress *Form1::progressWindow() const
     return m_progress;
 }
 
+QWidget *Form1::openerWindow(PreviewOpener opener)
+{
+    if (opener == PreviewOpener::Progress && m_progress)
+        return m_progress;
+    if (opener == PreviewOpener::Speaks && m_speaks)
+        return m_speaks;
+    if (opener == PreviewOpener::Test && m_bigTest)
+        return m_bigTest;
+    return this;
+}
+
 void Form1::showOpener(PreviewOpener opener)
 {
-    if (opener == PreviewOpener::Progress && m_progress) {
-        m_progress->show();
-        m_progress->raise();
-        m_progress->activateWindow();
-        return;
-    }
-    if (opener == PreviewOpener::Speaks && m_speaks) {
+    QWidget *window = openerWindow(opener);
+    if (window == m_speaks) {
         m_speaks->showOnScreen();
         return;
     }
-    if (opener == PreviewOpener::Test && m_bigTest) {
-        m_bigTest->show();
-        m_bigTest->raise();
-        m_bigTest->activateWindow();
-        return;
-    }
-    show();
-    raise();
-    activateWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void Form1::reportStoreFailure(const QString &message)
@@ -867,6 +868,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Hide && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->isWindow())
         comeBackLater();
+    // The preview stays above the window it was opened from (the Big Test, the story or the
+    // progress window stay open beneath it), not only above this one.
+    if (watched == m_print && event->type() == QEvent::Show && m_print->windowHandle()) {
+        const QWidget *opener = openerWindow(previewOpenerNamed(m_print->txtShowText()));
+        m_print->windowHandle()->setTransientParent(opener->windowHandle());
+    }
     if (watched == lblChapter && event->type() == QEvent::MouseMove) {
         m_island.overChapter();
         showCloud(CloudIsland::Start);

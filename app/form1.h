@@ -164,6 +164,8 @@ private:
     void showAbout();
     // The character stepped away for the progress window; it comes back once.
     void bringCharacterBack();
+    // The window the preview was opened from and returns to.
+    QWidget *openerWindow(PreviewOpener opener);
     // While the Big Test reads the TestSet, the main window's test commands bring it forward
     // instead of starting or answering a second test on the same set.
     bool bigTestHolds();

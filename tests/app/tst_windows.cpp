@@ -67,7 +67,10 @@ QWidget *openWindow(Fixture &f, const QString &name)
         form.mnuPrintList->trigger();
     else if (name == u"frmTest")
         form.showBigTest();
-    else if (name == u"frmSpeaks")
+    else if (name == u"frmPrint of frmTest") {
+        form.showBigTest();
+        form.bigTest()->logic().printTestSheets();
+    } else if (name == u"frmSpeaks")
         form.showStoryWindow();
     else if (name == u"frmAgent")
         form.showCharacterChoice();
@@ -77,7 +80,7 @@ QWidget *openWindow(Fixture &f, const QString &name)
         form.mnuAbout->trigger();
     else if (name == u"HelpViewer")
         form.mnuContents->trigger();
-    return topLevel(name);
+    return topLevel(name.section(u' ', 0, 0));
 }
 
 const QStringList kWindows = {u"Form1"_s,     u"frmSelctLibrary"_s, u"frmEdit"_s,
@@ -500,6 +503,7 @@ void TestWindows::staysAboveItsOpener_data()
     QTest::addColumn<bool>("fixed"); // a fixed size: no maximising, no minimising
     QTest::newRow("Big Test") << u"frmTest"_s << u"Form1"_s << true;
     QTest::newRow("preview") << u"frmPrint"_s << u"Form1"_s << true;
+    QTest::newRow("preview of the Big Test") << u"frmPrint of frmTest"_s << u"frmTest"_s << true;
     QTest::newRow("editor") << u"frmEdit"_s << u"Form1"_s << true;
     QTest::newRow("deletion") << u"frmDelete"_s << u"frmEdit"_s << true;
     QTest::newRow("about box") << u"frmAbout"_s << u"Form1"_s << true;
