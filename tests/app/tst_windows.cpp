@@ -507,6 +507,7 @@ void TestWindows::staysAboveItsOpener_data()
     QTest::newRow("editor") << u"frmEdit"_s << u"Form1"_s << true;
     QTest::newRow("deletion") << u"frmDelete"_s << u"frmEdit"_s << true;
     QTest::newRow("about box") << u"frmAbout"_s << u"Form1"_s << true;
+    QTest::newRow("character choice") << u"frmAgent"_s << u"Form1"_s << false;
 }
 
 // Under a window manager each window is transient for the window it was opened from, so that
