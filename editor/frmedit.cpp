@@ -509,9 +509,9 @@ bool frmEdit::eventFilter(QObject *watched, QEvent *event)
 void frmEdit::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    // Maximised, the window keeps the size it was given: a window manager offers nothing to
-    // restore, maximise or resize it by.
-    if (isMaximized() && minimumSize() != event->size())
+    // Maximised by a window manager (a size given while the window shows), the window keeps
+    // that size: the manager then offers nothing to restore, maximise or resize it by.
+    if (isMaximized() && isVisible() && minimumSize() != event->size())
         setFixedSize(event->size());
 }
 

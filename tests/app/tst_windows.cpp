@@ -542,9 +542,17 @@ void TestWindows::staysAboveItsOpener()
     QVERIFY(x.settle());
     QWidget *from = topLevel(opener);
     QVERIFY(from);
+    // What the window asked of the manager on being placed has reached it too.
+    QVERIFY(x.settle());
 
     const auto id = [](QWidget *widget) { return quint32(widget->winId()); };
     QCOMPARE(x.values(id(w), "WM_TRANSIENT_FOR"), QList<quint32>{id(from)});
+    // Frame and all on the screen: a size it keeps is one that fits.
+    QVERIFY2(w->screen()->availableGeometry().contains(w->frameGeometry()),
+             qPrintable(u"%1,%2 %3x%4"_s.arg(w->frameGeometry().x())
+                            .arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width())
+                            .arg(w->frameGeometry().height())));
     if (fixed) {
         // Neither asked for (no such function or button in the window's hints) nor offered (a
         // size the manager cannot change).
