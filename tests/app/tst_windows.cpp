@@ -511,8 +511,10 @@ void TestWindows::staysAboveItsOpener_data()
 }
 
 // Under a window manager each window is transient for the window it was opened from, so that
-// a click on the maximised main window leaves it above; the fixed-size ones offer neither
-// maximising nor minimising, so none can be lost behind the main window or in an icon.
+// a click on the maximised window beneath leaves it above. The fixed-size ones ask for no
+// maximise or minimise button and have a size the manager cannot change; minimised all the
+// same (openbox offers it to every window), one takes the main window with it and comes back
+// with it, so none is lost out of the learner's reach.
 void TestWindows::staysAboveItsOpener()
 {
 #ifndef NIVRA_HAVE_XCB
@@ -539,10 +541,11 @@ void TestWindows::staysAboveItsOpener()
     QWidget *w = openWindow(f, window);
     QVERIFY2(w, qPrintable(window + u" did not open"_s));
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QVERIFY(x.settle());
     QWidget *from = topLevel(opener);
     QVERIFY(from);
-    // What the window asked of the manager on being placed has reached it too.
+    // What the window asked of the manager on being placed (its size fixed once maximised) has
+    // reached it too.
+    QVERIFY(x.settle());
     QVERIFY(x.settle());
 
     const auto id = [](QWidget *widget) { return quint32(widget->winId()); };
