@@ -509,10 +509,30 @@ bool frmEdit::eventFilter(QObject *watched, QEvent *event)
 void frmEdit::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    // Maximised by a window manager (a size given while the window shows), the window keeps
-    // that size: the manager then offers nothing to restore, maximise or resize it by.
-    if (isMaximized() && isVisible() && minimumSize() != event->size())
-        setFixedSize(event->size());
+    holdMaximisedSize();
+}
+
+void frmEdit::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    holdMaximisedSize();
+}
+
+void frmEdit::holdMaximisedSize()
+{
+    // Maximised by a window manager, the window keeps the size the manager gave it: it then
+    // offers nothing to restore, maximise or resize it by. A size whose frame does not fit the
+    // screen (the one asked for before the manager framed the window) is not the manager's
+    // last word, and must not hold it.
+    if (!isMaximized() || !isVisible() || !screen())
+        return;
+    const bool fits = screen()->availableGeometry().contains(frameGeometry());
+    if (fits && minimumSize() != size()) {
+        setFixedSize(size());
+    } else if (!fits && minimumSize() == size()) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 void frmEdit::closeEvent(QCloseEvent *event)

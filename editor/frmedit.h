@@ -84,8 +84,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
+    void holdMaximisedSize();
     void buildControls();
     void buildMenus();
     void showState();

@@ -225,6 +225,47 @@ std::optional<QPoint> bareSpot(QWidget *window, const QList<QWidget *> &above)
     }
     return std::nullopt;
 }
+
+// The main window maximised under a window manager, as a learner's desktop has it, and a window
+// opened from it; `skip` says why that cannot be had here.
+struct UnderManager
+{
+    X11 x;
+    QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    QString skip;
+    Fixture f;
+    QPointer<QWidget> w;
+
+    UnderManager()
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s || !x.isValid())
+            skip = u"this is the window manager's: run under with-window-manager.sh"_s;
+        else if (!x.managerRuns())
+            skip = u"no window manager runs"_s;
+        else if (xdotool.isEmpty())
+            skip = u"xdotool is not installed; tools/install-deps.sh installs it"_s;
+    }
+    bool open(const QString &window)
+    {
+        f.open();
+        f.form->showMaximized();
+        if (!QTest::qWaitForWindowExposed(f.form.get()))
+            return false;
+        w = openWindow(f, window);
+        return w && QTest::qWaitForWindowExposed(w);
+    }
+    // xdotool with the arguments, as the learner's mouse and keys.
+    bool learner(const QStringList &arguments)
+    {
+        return QProcess::execute(xdotool, arguments) == 0;
+    }
+};
+
+#define NIVRA_UNDER_MANAGER(m, window)                                                             \
+    UnderManager m;                                                                                \
+    if (!(m).skip.isEmpty())                                                                       \
+        QSKIP(qPrintable((m).skip));                                                               \
+    QVERIFY2((m).open(window), qPrintable((window) + u" did not open"_s))
 #endif
 
 } // namespace
@@ -244,6 +285,8 @@ private Q_SLOTS:
     void mainWindowWaitsForTheBigTest();
     void staysAboveItsOpener_data();
     void staysAboveItsOpener();
+    void closingKeysUnderTheManager_data();
+    void closingKeysUnderTheManager();
 };
 
 void TestWindows::windowRoles_data()
@@ -520,27 +563,13 @@ void TestWindows::staysAboveItsOpener()
 #ifndef NIVRA_HAVE_XCB
     QSKIP("built without xcb");
 #else
-    if (QGuiApplication::platformName() != u"xcb"_s)
-        QSKIP("stacking is the window manager's: run under with-window-manager.sh");
-    X11 x;
-    QVERIFY(x.isValid());
-    if (!x.managerRuns())
-        QSKIP("no window manager runs");
-    const QString xdotool = QStandardPaths::findExecutable(u"xdotool"_s);
-    if (xdotool.isEmpty())
-        QSKIP("xdotool is not installed; tools/install-deps.sh installs it");
     QFETCH(QString, window);
     QFETCH(QString, opener);
     QFETCH(bool, fixed);
-    Fixture f;
-    f.open();
-    Form1 &form = *f.form;
-    form.showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(x.settle());
-    QWidget *w = openWindow(f, window);
-    QVERIFY2(w, qPrintable(window + u" did not open"_s));
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    NIVRA_UNDER_MANAGER(m, window);
+    X11 &x = m.x;
+    Form1 &form = *m.f.form;
+    QWidget *w = m.w;
     QWidget *from = topLevel(opener);
     QVERIFY(from);
     // What the window asked of the manager on being placed (its size fixed once maximised) has
@@ -586,9 +615,8 @@ void TestWindows::staysAboveItsOpener()
     if (!w->frameGeometry().contains(from->frameGeometry())) {
         const std::optional<QPoint> spot = bareSpot(from, {w});
         QVERIFY2(spot, "no bare spot of the opener to click");
-        QCOMPARE(QProcess::execute(xdotool, {u"mousemove"_s, QString::number(spot->x()),
-                                             QString::number(spot->y()), u"click"_s, u"1"_s}),
-                 0);
+        QVERIFY(m.learner({u"mousemove"_s, QString::number(spot->x()), QString::number(spot->y()),
+                           u"click"_s, u"1"_s}));
         QVERIFY(x.settle());
         QTRY_VERIFY(from->isActiveWindow() || from->windowModality() != Qt::NonModal);
     }
@@ -604,14 +632,56 @@ void TestWindows::staysAboveItsOpener()
     const auto hidden = [&](QWidget *widget) {
         return x.values(id(widget), "WM_STATE").value(0) == 3; // IconicState
     };
-    QCOMPARE(QProcess::execute(xdotool, {u"windowminimize"_s, QString::number(id(w))}), 0);
+    QVERIFY(m.learner({u"windowminimize"_s, QString::number(id(w))}));
     QVERIFY(x.settle());
     QVERIFY(hidden(w));
     QVERIFY(hidden(&form));
-    QCOMPARE(QProcess::execute(xdotool, {u"windowactivate"_s, QString::number(id(&form))}), 0);
+    QVERIFY(m.learner({u"windowactivate"_s, QString::number(id(&form))}));
     QVERIFY(x.settle());
     QVERIFY(!hidden(&form));
     QVERIFY(!hidden(w));
+#endif
+}
+
+void TestWindows::closingKeysUnderTheManager_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("keys"); // as xdotool names them
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Big Test, Alt+F4") << u"frmTest"_s << u"alt+F4"_s << true;
+    QTest::newRow("Big Test, Escape") << u"frmTest"_s << u"Escape"_s << true;
+    QTest::newRow("preview, Alt+F4") << u"frmPrint"_s << u"alt+F4"_s << false;
+    QTest::newRow("preview, Escape") << u"frmPrint"_s << u"Escape"_s << false;
+    QTest::newRow("editor, Alt+F4") << u"frmEdit"_s << u"alt+F4"_s << false;
+    QTest::newRow("editor, Escape") << u"frmEdit"_s << u"Escape"_s << false;
+    QTest::newRow("deletion, Alt+F4") << u"frmDelete"_s << u"alt+F4"_s << true;
+    QTest::newRow("deletion, Escape") << u"frmDelete"_s << u"Escape"_s << true;
+    QTest::newRow("about box, Escape") << u"frmAbout"_s << u"Escape"_s << true;
+    QTest::newRow("character choice, Alt+F4") << u"frmAgent"_s << u"alt+F4"_s << true;
+}
+
+// The keys that close a window, pressed through the window manager: a window with a way out of
+// its own goes, one whose only way out is its Exit stays; the window beneath it stays either way.
+void TestWindows::closingKeysUnderTheManager()
+{
+#ifndef NIVRA_HAVE_XCB
+    QSKIP("built without xcb");
+#else
+    QFETCH(QString, window);
+    QFETCH(QString, keys);
+    QFETCH(bool, closes);
+    NIVRA_UNDER_MANAGER(m, window);
+    QPointer<QWidget> w = m.w;
+    QTRY_VERIFY(w->isActiveWindow());
+    QVERIFY(m.x.settle());
+
+    QVERIFY(m.learner({u"key"_s, keys}));
+    QVERIFY(m.x.settle());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(w.isNull() || !w->isVisible(), closes);
+    QVERIFY(m.f.form->isVisible());
+    if (!closes)
+        QVERIFY(w->isActiveWindow());
 #endif
 }
 
