@@ -634,8 +634,16 @@ void Form1::exitProgram()
 
 void Form1::showAbout()
 {
+    showAboutOver(this);
+}
+
+void Form1::showAboutOver(QWidget *opener)
+{
     if (!m_about)
         m_about = new frmAbout(m_services.appDir, this);
+    // Asked for from the maximised editor, it stays above the editor, not only above this one.
+    if (!m_about->isVisible() && m_about->winId())
+        m_about->windowHandle()->setTransientParent(opener->windowHandle());
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
@@ -676,7 +684,7 @@ void Form1::showLibraryEditor()
         // Closed, the editor's layout gives the character back to the main window's.
         connect(m_editor, &QObject::destroyed, m_surface, &DesignSurface::announceMapping);
         connect(m_editor, &frmEdit::helpRequested, this, [this] { m_help.ShowHelpContents(); });
-        connect(m_editor, &frmEdit::aboutRequested, this, &Form1::showAbout);
+        connect(m_editor, &frmEdit::aboutRequested, this, [this] { showAboutOver(m_editor); });
         m_editor->installEventFilter(this);
         m_editor->load();
     }

@@ -162,6 +162,8 @@ private:
     void tickTime();
     void exitProgram();
     void showAbout();
+    // The about box above the window it was asked for from.
+    void showAboutOver(QWidget *opener);
     // The character stepped away for the progress window; it comes back once.
     void bringCharacterBack();
     // The window the preview was opened from and returns to.

@@ -67,7 +67,10 @@ QWidget *openWindow(Fixture &f, const QString &name)
         form.mnuPrintList->trigger();
     else if (name == u"frmTest")
         form.showBigTest();
-    else if (name == u"frmPrint of frmTest") {
+    else if (name == u"frmAbout of frmEdit") {
+        form.showLibraryEditor();
+        form.libraryEditor()->findChild<QAction *>(u"mnuAbout"_s)->trigger();
+    } else if (name == u"frmPrint of frmTest") {
         form.showBigTest();
         form.bigTest()->logic().printTestSheets();
     } else if (name == u"frmSpeaks")
@@ -550,6 +553,7 @@ void TestWindows::staysAboveItsOpener_data()
     QTest::newRow("editor") << u"frmEdit"_s << u"Form1"_s << true;
     QTest::newRow("deletion") << u"frmDelete"_s << u"frmEdit"_s << true;
     QTest::newRow("about box") << u"frmAbout"_s << u"Form1"_s << true;
+    QTest::newRow("about box of the editor") << u"frmAbout of frmEdit"_s << u"frmEdit"_s << true;
     QTest::newRow("character choice") << u"frmAgent"_s << u"Form1"_s << false;
 }
 
