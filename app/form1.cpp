@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QtMath>
+#include <QWindow>
 
 namespace nivra {
 
@@ -638,8 +639,16 @@ void Form1::exitProgram()
 
 void Form1::showAbout()
 {
+    showAboutOver(this);
+}
+
+void Form1::showAboutOver(QWidget *opener)
+{
     if (!m_about)
         m_about = new frmAbout(m_services.appDir, this);
+    // Asked for from the maximised editor, it stays above the editor, not only above this one.
+    if (!m_about->isVisible() && m_about->winId())
+        m_about->windowHandle()->setTransientParent(opener->windowHandle());
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
@@ -680,7 +689,7 @@ void Form1::showLibraryEditor()
         // Closed, the editor's layout gives the character back to the main window's.
         connect(m_editor, &QObject::destroyed, m_surface, &DesignSurface::announceMapping);
         connect(m_editor, &frmEdit::helpRequested, this, [this] { m_help.ShowHelpContents(); });
-        connect(m_editor, &frmEdit::aboutRequested, this, &Form1::showAbout);
+        connect(m_editor, &frmEdit::aboutRequested, this, [this] { showAboutOver(m_editor); });
         m_editor->installEventFilter(this);
         m_editor->load();
     }
@@ -803,27 +812,27 @@ frmProgress *Form1::progressWindow() const
     return m_progress;
 }
 
+QWidget *Form1::openerWindow(PreviewOpener opener)
+{
+    if (opener == PreviewOpener::Progress && m_progress)
+        return m_progress;
+    if (opener == PreviewOpener::Speaks && m_speaks)
+        return m_speaks;
+    if (opener == PreviewOpener::Test && m_bigTest)
+        return m_bigTest;
+    return this;
+}
+
 void Form1::showOpener(PreviewOpener opener)
 {
-    if (opener == PreviewOpener::Progress && m_progress) {
-        m_progress->show();
-        m_progress->raise();
-        m_progress->activateWindow();
-        return;
-    }
-    if (opener == PreviewOpener::Speaks && m_speaks) {
+    QWidget *window = openerWindow(opener);
+    if (window == m_speaks) {
         m_speaks->showOnScreen();
         return;
     }
-    if (opener == PreviewOpener::Test && m_bigTest) {
-        m_bigTest->show();
-        m_bigTest->raise();
-        m_bigTest->activateWindow();
-        return;
-    }
-    show();
-    raise();
-    activateWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void Form1::reportStoreFailure(const QString &message)
@@ -872,6 +881,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Hide && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->isWindow())
         comeBackLater();
+    // The preview stays above the window it was opened from (the Big Test, the story or the
+    // progress window stay open beneath it), not only above this one.
+    if (watched == m_print && event->type() == QEvent::Show && m_print->windowHandle()) {
+        const QWidget *opener = openerWindow(previewOpenerNamed(m_print->txtShowText()));
+        m_print->windowHandle()->setTransientParent(opener->windowHandle());
+    }
     if (watched == lblChapter && event->type() == QEvent::MouseMove) {
         m_island.overChapter();
         showCloud(CloudIsland::Start);

@@ -162,8 +162,12 @@ private:
     void tickTime();
     void exitProgram();
     void showAbout();
+    // The about box above the window it was asked for from.
+    void showAboutOver(QWidget *opener);
     // The character stepped away for the progress window; it comes back once.
     void bringCharacterBack();
+    // The window the preview was opened from and returns to.
+    QWidget *openerWindow(PreviewOpener opener);
     // While the Big Test reads the TestSet, the main window's test commands bring it forward
     // instead of starting or answering a second test on the same set.
     bool bigTestHolds();

@@ -78,7 +78,9 @@ const char *const kOptionStyle =
 
 frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
                  DocumentPrinting &documents, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A dialog-type window: transient for the main window, so that a click there leaves it
+    // above, and with a fixed size and no buttons but close, nothing to maximise or minimise.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_characters(characters), m_clock(clock)
 {

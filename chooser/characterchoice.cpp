@@ -132,8 +132,9 @@ void CharacterChoice::load()
         // Shown unless the learner hid it from the Options menu.
         m_runningShown = !m_state.mnuShowNivraVisible();
     }
-    // Each comes to its place after whatever it is doing; the main window's own character may
-    // still be greeting.
+    // Only one of them speaks at a time: whatever the main window's own character was saying
+    // ends before genie invites the learner.
+    m_lineUp->stopAll();
     for (int i = 0; i < CharacterLineUp::Count; ++i) {
         CharacterHandle c = m_lineUp->character(i);
         const QPoint at = kMembers[i].place;
@@ -170,6 +171,9 @@ void CharacterChoice::choose(const QString &name)
 
 bool CharacterChoice::updateAndLeave()
 {
+    // The chosen one's acceptance ends with the window: it does not stand and talk beside the
+    // running program's character until it is done.
+    m_lineUp->stopAll();
     for (int i = 0; i < CharacterLineUp::Count; ++i) {
         CharacterHandle c = m_lineUp->character(i);
         if (m_runningShown && c.name() == m_running) {

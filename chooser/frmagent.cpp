@@ -70,7 +70,9 @@ private:
 } // namespace
 
 frmAgent::frmAgent(TutorState &state, CharacterService &characters, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // A dialog-type window, transient for the main window: without a frame of its own it could
+    // not be brought back once a click on the main window had raised that over it.
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmAgent"));
     setWindowTitle(QStringLiteral("Change Nivra's Appearance"));

@@ -234,14 +234,21 @@ QString LibrarySelection::operationCaption(Operation operation)
 void LibrarySelection::libraryDoubleClicked(int index)
 {
     choose(index);
+    say(u"You have selected " + literalSpeech(chosenLibrary()));
+}
+
+void LibrarySelection::say(const QString &text)
+{
+    // Each answer of the window replaces the one before: refusals pressed in a row do not
+    // pile up, the character says the last.
     m_character.stopAll();
-    m_character.speak(u"You have selected " + literalSpeech(chosenLibrary()));
+    m_character.speak(text);
 }
 
 void LibrarySelection::numberSpeech()
 {
-    m_character.speak(u"You did not type in a number " + literalSpeech(m_main.txtName.text()) +
-                      u". Make sure you type in a number sport");
+    say(u"You did not type in a number " + literalSpeech(m_main.txtName.text()) +
+        u". Make sure you type in a number sport");
 }
 
 std::optional<int> LibrarySelection::askCount(const QString &prompt, const QString &title)
@@ -263,22 +270,28 @@ bool LibrarySelection::compose(const Query &query)
 void LibrarySelection::closeWith(const QString &chapter)
 {
     m_main.set(F::lblChapter, chapter);
+    // The test is bound and the learner goes on in the main window: nothing this window had
+    // the character say, a tour included, goes on over it.
+    if (m_touring)
+        cmdStop();
+    else
+        m_character.stopAll();
     Q_EMIT composed();
 }
 
 void LibrarySelection::finishLibraryTest(const QString &emptySpeech)
 {
     if (m_main.data2().atEnd()) {
-        m_character.speak(emptySpeech);
+        say(emptySpeech);
         return;
     }
     const QString library = chosenLibrary();
-    m_main.set(F::lblChapter, library);
     if (library.isEmpty()) {
-        m_character.speak(QStringLiteral("Please Click On A Library Chapter Before Leaving"));
+        m_main.set(F::lblChapter, library);
+        say(QStringLiteral("Please Click On A Library Chapter Before Leaving"));
         return;
     }
-    Q_EMIT composed();
+    closeWith(library);
 }
 
 void LibrarySelection::command1()
@@ -344,9 +357,8 @@ void LibrarySelection::cmdTimes()
         return;
     }
     if (m_main.data2().atEnd()) {
-        m_character.speak(QStringLiteral("The library you selected does not contain any math "
-                                         "problems. Please select another library before leaving. "
-                                         "Thank you."));
+        say(QStringLiteral("The library you selected does not contain any math problems. Please "
+                           "select another library before leaving. Thank you."));
         return;
     }
     closeWith(QString::fromLatin1(kOperations[m_operation].tableTitle) + txt1());

@@ -133,6 +133,8 @@ Q_SIGNALS:
 private:
     void loadCharacter(const QString &name);
     void bookmark(int n);
+    // Stops what the character was saying for this window and says the text instead.
+    void say(const QString &text);
     void numberSpeech();
     std::optional<int> askCount(const QString &prompt, const QString &title);
     bool compose(const Query &query);

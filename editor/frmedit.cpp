@@ -90,7 +90,9 @@ const char *const kListStyle =
 } // namespace
 
 frmEdit::frmEdit(const EditorServices &services, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // A dialog-type window: transient for the main window, so that a click there leaves it
+    // above.
+    : QMainWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_services(services)
 {
     setObjectName(QStringLiteral("frmEdit"));
@@ -502,6 +504,35 @@ bool frmEdit::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmEdit::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    holdMaximisedSize();
+}
+
+void frmEdit::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    holdMaximisedSize();
+}
+
+void frmEdit::holdMaximisedSize()
+{
+    // Maximised by a window manager, the window keeps the size the manager gave it: it then
+    // offers nothing to restore, maximise or resize it by. A size whose frame does not fit the
+    // screen (the one asked for before the manager framed the window) is not the manager's
+    // last word, and must not hold it.
+    if (!isMaximized() || !isVisible() || !screen())
+        return;
+    const bool fits = screen()->availableGeometry().contains(frameGeometry());
+    if (fits && minimumSize() != size()) {
+        setFixedSize(size());
+    } else if (!fits && minimumSize() == size()) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 void frmEdit::closeEvent(QCloseEvent *event)

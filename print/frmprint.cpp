@@ -70,7 +70,9 @@ qreal frmPrint::scaleFor(const QScreen *screen)
 }
 
 frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A dialog-type window of fixed size: transient for the main window, so that a click there
+    // leaves it above, and nothing to maximise.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_state(state), m_dialogs(dialogs), m_host(host), m_surface(currentPrinterPageSize())
 {

@@ -118,6 +118,8 @@ private Q_SLOTS:
     void lineUp();
     void choose_data();
     void choose();
+    void oneSpeaksAtATime_data();
+    void oneSpeaksAtATime();
     void speak_data();
     void speak();
     void typedTagsStayWords_data();
@@ -137,7 +139,8 @@ void TestCharacterChoice::lineUp()
     Fixture f;
     CharacterChoice choice(*f.doc.state, *f.service);
     choice.load();
-    QStringList expected;
+    // Whatever the main window's character was saying ends first.
+    QStringList expected = each(u"stopAll"_s);
     const QList<QPoint> places{{200, 125}, {440, 125}, {300, 125}, {100, 125}};
     for (int i = 0; i < 4; ++i)
         expected << kOrder[i] + u" show"
@@ -229,11 +232,78 @@ void TestCharacterChoice::choose()
     // The others go; the one the program tutors with goes back home, as it stood.
     const QStringList home{u"genie moveTo 10,200"_s, u"robby hide"_s, u"peedy hide"_s,
                            u"merlin hide"_s};
-    QCOMPARE(f.take(), nivraHidden ? each(u"hide"_s) : home);
+    QCOMPARE(f.take(), each(u"stopAll"_s) + (nivraHidden ? each(u"hide"_s) : home));
     QCOMPARE(f.storedAgent(), stored);
     QCOMPARE(f.doc.state->txtAgent.text(), stored);
     // The learner's name is not touched by the choice.
     QCOMPARE(test::storedValue(f.doc.app.dbPath(), u"SELECT Name FROM Table1"_s), u"Sam"_s);
+}
+
+void TestCharacterChoice::oneSpeaksAtATime_data()
+{
+    QTest::addColumn<QString>("running"); // the main window's character
+    QTest::addColumn<QStringList>("clicks");
+    QTest::newRow("robby tutors, peedy is chosen") << u"robby"_s << QStringList{u"peedy"_s};
+    QTest::newRow("genie tutors, merlin then robby")
+        << u"genie"_s << QStringList{u"merlin"_s, u"robby"_s};
+    QTest::newRow("merlin tutors, merlin is chosen") << u"merlin"_s << QStringList{u"merlin"_s};
+}
+
+// From the window's opening to after its leaving, never two of the four talk at once, and once
+// it is left only the running program's character stands on the screen.
+void TestCharacterChoice::oneSpeaksAtATime()
+{
+    QFETCH(QString, running);
+    QFETCH(QStringList, clicks);
+    Fixture f;
+    f.doc.state->txtAgent.setText(running);
+    // The main window's character, at home and in the middle of a long greeting.
+    AgentConnection main(*f.service);
+    main.load(running, f.service->characterFile(running));
+    CharacterHandle nivra = main.character(running);
+    nivra.show();
+    nivra.moveTo(10, 200);
+    f.service->runUntilIdle();
+    nivra.speak(longStory(600));
+    f.clock.advance(1000);
+    f.service->process();
+    QVERIFY(nivra.speechMs() >= 0);
+
+    CharacterChoice choice(*f.doc.state, *f.service);
+    QStringList heard; // who talked, in turn
+    const auto talkFor = [&](qint64 ms) {
+        for (qint64 t = 0; t < ms; t += 20) {
+            f.clock.advance(20);
+            f.service->process();
+            QStringList talking;
+            for (int i = 0; i < 4; ++i) {
+                if (choice.lineUp().character(i).speechMs() >= 0)
+                    talking << kOrder[i];
+            }
+            QVERIFY2(talking.size() <= 1, qPrintable(talking.join(u", ")));
+            if (!talking.isEmpty() && (heard.isEmpty() || heard.last() != talking.first()))
+                heard << talking.first();
+        }
+    };
+    choice.load();
+    // Each goes to its place in the line-up, then genie invites the learner.
+    talkFor(8000);
+    QCOMPARE(heard, QStringList{u"genie"_s});
+    for (const QString &name : clicks) {
+        Q_EMIT choice.lineUp().agent(int(kOrder.indexOf(name))).dblClick(name);
+        talkFor(1500);
+        QCOMPARE(heard.last(), name);
+    }
+    QVERIFY(choice.lineUp().character(clicks.last()).speechMs() >= 0);
+
+    QVERIFY(choice.updateAndLeave());
+    f.service->process();
+    heard.clear();
+    talkFor(30000);
+    QCOMPARE(heard, QStringList{});
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(choice.lineUp().character(i).isVisible(), kOrder[i] == running);
+    QCOMPARE(nivra.position(), QPoint(10, 200));
 }
 
 void TestCharacterChoice::speak_data()

@@ -134,8 +134,10 @@ void TestFrmChooser::choiceTakesEffectAtNextStart()
     QCOMPARE(f.storedAgent(), stored);
     // The running program goes on with its own character, back where it stood; the others go.
     const QStringList leaving = f.take();
-    QCOMPARE(leaving, (QStringList{u"genie MoveTo 10,200"_s, u"robby Hide"_s, u"peedy Hide"_s,
-                                   u"merlin Hide"_s}));
+    // What any of the four was still saying ends with the window.
+    QCOMPARE(leaving, (QStringList{u"genie StopAll"_s, u"robby StopAll"_s, u"peedy StopAll"_s,
+                                   u"merlin StopAll"_s, u"genie MoveTo 10,200"_s, u"robby Hide"_s,
+                                   u"peedy Hide"_s, u"merlin Hide"_s}));
     QCOMPARE(f.form->character().name(), u"genie"_s);
     f.service->runUntilIdle();
     QVERIFY(f.form->character().isVisible());

@@ -52,6 +52,54 @@ struct Selection : test::TutorFixture
 
     void choose(const QString &library) { window->choose(window->libraries().indexOf(library)); }
 
+    // Runs "Command1", or "cmdChoose ten" (a size box answered "ten"), or "tour" (cmdNivra),
+    // or "double-click Addition".
+    void press(const QString &step)
+    {
+        const QString command = step.section(u' ', 0, 0);
+        const QString rest = step.section(u' ', 1);
+        if (command == u"tour") {
+            window->cmdNivra();
+        } else if (command == u"double-click") {
+            window->libraryDoubleClicked(window->libraries().indexOf(rest));
+        } else {
+            dialogs.inputs = rest.isEmpty() ? QStringList{} : QStringList{rest};
+            run(command);
+        }
+    }
+
+    // With Empty Shelf chosen and the character silent, the learner presses each in turn while
+    // the character is in mid-sentence.
+    void pressWhileTalking(const QStringList &steps)
+    {
+        choose(QStringLiteral("Empty Shelf"));
+        heard();
+        for (const QString &step : steps) {
+            press(step);
+            clock.advance(400);
+            trace->service.process();
+        }
+    }
+
+    // What the learner hears from now until the character falls silent: each speech as far as
+    // its balloon got. A speech cut off and another begun are two.
+    QStringList heard()
+    {
+        QStringList said;
+        QString last;
+        for (int i = 0; i < 100000 && trace->handle.isBusy(); ++i) {
+            clock.advance(20);
+            trace->service.process();
+            const QString now = trace->handle.balloonText();
+            if (!now.isEmpty() && !last.isEmpty() && now.startsWith(last))
+                said.last() = now;
+            else if (!now.isEmpty())
+                said.append(now);
+            last = now;
+        }
+        return said;
+    }
+
     // Runs a command by its control's name.
     void run(const QString &command)
     {
@@ -148,6 +196,10 @@ private Q_SLOTS:
     void emptyLibrariesAndTables_data();
     void emptyLibrariesAndTables();
     void doubleClick();
+    void answersInARowSayTheLast_data();
+    void answersInARowSayTheLast();
+    void boundTestLeavesNothingSaid_data();
+    void boundTestLeavesNothingSaid();
     void tourRunsToItsEnd_data();
     void tourRunsToItsEnd();
     void tourStoppedHalfWay();
@@ -460,7 +512,8 @@ void TestLibrarySelection::sizeBoxes()
                        : command == u"Command2" ? kAllPrompt
                                                 : kTablePrompt);
     QCOMPARE(box.title, command == u"cmdTimes" ? u"Nivra Math "_s : u"Create Random Test From "_s);
-    QCOMPARE(f.requests(), refused ? QStringList{u"speak "_s + kNumberSpeech} : QStringList{});
+    QCOMPARE(f.requests(),
+             (refused ? QStringList{u"stopAll"_s, u"speak "_s + kNumberSpeech} : QStringList{}));
     QCOMPARE(f.composed->count(), 0);
     QCOMPARE(f.state->get(F::lblChapter), u"Before"_s);
     QCOMPARE(f.data2->query().form(), Query::Form::StartupSet);
@@ -517,7 +570,7 @@ void TestLibrarySelection::emptyLibrariesAndTables()
     f.requests();
     f.dialogs.inputs = {u"5"_s};
     f.run(command);
-    QCOMPARE(f.requests(), QStringList{u"speak "_s + speech});
+    QCOMPARE(f.requests(), (QStringList{u"stopAll"_s, u"speak "_s + speech}));
     QCOMPARE(f.composed->count(), 0);
     QCOMPARE(f.state->get(F::lblChapter), chapter);
     // The window stays; the main window's set is whatever the command found.
@@ -538,6 +591,75 @@ void TestLibrarySelection::doubleClick()
     f.window->command1();
     QCOMPARE(f.composed->count(), 1);
     QCOMPARE(f.testSet().size(), 3);
+}
+
+void TestLibrarySelection::answersInARowSayTheLast_data()
+{
+    QTest::addColumn<QStringList>("steps"); // with Empty Shelf chosen in the list
+    QTest::addColumn<QString>("heard");
+
+    QTest::newRow("three refusals")
+        << QStringList{u"cmdChoose ten"_s, u"Command2 2.5"_s, u"cmdTimes -3"_s} << kNumberSpeech;
+    QTest::newRow("an empty library twice, then a refusal")
+        << QStringList{u"Command1"_s, u"cmdChoose 5"_s, u"cmdTimes x"_s} << kNumberSpeech;
+    QTest::newRow("a refusal, then an empty library")
+        << QStringList{u"Command2 ten"_s, u"Command1"_s} << kEmptyLower;
+    QTest::newRow("a library named, then its emptiness")
+        << QStringList{u"double-click Empty Shelf"_s, u"cmdChoose 3"_s} << kEmptyUpper;
+    QTest::newRow("the tour, then a refusal")
+        << QStringList{u"tour"_s, u"cmdChoose ten"_s} << kNumberSpeech;
+}
+
+// Each answer the window gives cuts off the one before, however quickly the learner presses:
+// only the last is heard, from its first word to its last.
+void TestLibrarySelection::answersInARowSayTheLast()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, heard);
+    Selection f;
+    NIVRA_OPEN(f);
+    f.pressWhileTalking(steps);
+    QVERIFY(f.trace->handle.isBusy());
+    QCOMPARE(f.heard(), QStringList{heard});
+    // Pressed at once, in a row, the same.
+    for (const QString &step : steps)
+        f.press(step);
+    QCOMPARE(f.heard(), QStringList{heard});
+    QCOMPARE(f.composed->count(), 0);
+}
+
+void TestLibrarySelection::boundTestLeavesNothingSaid_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("binding");
+
+    QTest::newRow("refusals, then a size")
+        << QStringList{u"cmdChoose ten"_s, u"Command2 ten"_s} << u"Command2 5"_s;
+    QTest::newRow("an empty library, then every problem")
+        << QStringList{u"Command1"_s} << u"cmdAll"_s;
+    QTest::newRow("a library named, then its problems")
+        << QStringList{u"double-click Addition"_s} << u"Command1"_s;
+    QTest::newRow("the tour, then a table") << QStringList{u"tour"_s} << u"cmdTimes 4"_s;
+    QTest::newRow("a refusal, the tour, then a library's sample")
+        << QStringList{u"cmdTimes ten"_s, u"tour"_s} << u"cmdChoose 2"_s;
+}
+
+// Once a test is bound the window closes: nothing it had the character say goes on over the
+// main window.
+void TestLibrarySelection::boundTestLeavesNothingSaid()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, binding);
+    Selection f;
+    NIVRA_OPEN(f);
+    f.pressWhileTalking(steps);
+    QVERIFY(f.trace->handle.isBusy());
+    f.choose(u"Addition"_s);
+    f.press(binding);
+    QCOMPARE(f.composed->count(), 1);
+    QCOMPARE(f.window->touring(), false);
+    QVERIFY(!f.trace->handle.isBusy());
+    QCOMPARE(f.heard(), QStringList{});
 }
 
 void TestLibrarySelection::tourRunsToItsEnd_data()
