@@ -60,10 +60,9 @@ void CharacterHandle::play(const QString &animation)
         m_character->play(animation, m_connection);
 }
 
-void CharacterHandle::speak(const QString &text)
+quint64 CharacterHandle::speak(const QString &text)
 {
-    if (m_character)
-        m_character->speak(text, m_connection);
+    return m_character ? m_character->speak(text, m_connection) : 0;
 }
 
 void CharacterHandle::moveTo(int x, int y)
@@ -120,6 +119,11 @@ QString CharacterHandle::balloonText() const
 qint64 CharacterHandle::speechMs() const
 {
     return m_character ? m_character->speechMs() : -1;
+}
+
+qint64 CharacterHandle::spokenAt(quint64 speech) const
+{
+    return m_character ? m_character->spokenAt(speech) : Character::Unknown;
 }
 
 QPoint CharacterHandle::position() const

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace nivra {
 
 namespace {
@@ -16,6 +18,7 @@ namespace {
 constexpr qreal PictureScale = 3;
 constexpr int TwipsPerPixel = 15;
 constexpr int LineTwips = 300;
+constexpr int Gap = 240;
 
 QImage gridPicture(const ProgressReport &report, int typeIndex, int twips)
 {
@@ -28,11 +31,44 @@ QImage gridPicture(const ProgressReport &report, int typeIndex, int twips)
     return image;
 }
 
+// Where the last thing composed ends (its last line, for a paragraph): the next goes below it.
+int bottomSoFar(const PrintSurface &surface)
+{
+    const PrintDocument &doc = surface.document();
+    if (doc.pageCount() == 0 || doc.page(doc.pageCount() - 1).items.isEmpty())
+        return PrintSurface::Margin;
+    return doc.page(doc.pageCount() - 1).items.last().rect.bottom() + 1;
+}
+
+QString dueText(const FactStats &fact, QDate today)
+{
+    if (!fact.due.isValid())
+        return {};
+    if (fact.due <= today)
+        return QStringLiteral(", due today");
+    if (fact.due == today.addDays(1))
+        return QStringLiteral(", due tomorrow");
+    return u", due " + QLocale(QLocale::English).toString(fact.due, QStringLiteral("MMM d"));
+}
+
 } // namespace
 
-QString mostMissedLine(const FactStats &fact)
+QString practiseLine(const FactStats &fact, QDate today)
 {
-    return QStringLiteral("%1: right %2 of %3").arg(factText(fact)).arg(fact.right).arg(fact.asked);
+    return QStringLiteral("%1: right %2 of %3")
+               .arg(factText(fact))
+               .arg(fact.right)
+               .arg(fact.asked) +
+           dueText(fact, today);
+}
+
+QString headlineText(const ProgressReport &report)
+{
+    return QStringLiteral("Facts known now: %1 (four weeks ago: %2). Days practised this month: "
+                          "%3.")
+        .arg(report.knownNow)
+        .arg(report.knownFourWeeksAgo)
+        .arg(report.daysThisMonth);
 }
 
 QString progressDocumentTitle(const QString &learnerName)
@@ -46,13 +82,16 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
     surface.setPreview(true);
     surface.beginDocument();
     surface.setAlignment(PrintSurface::Centre);
+    // The header wraps a long name; everything below is placed under what came before.
     surface.setHeader(u" Progress Report For " + learnerName);
     surface.setAlignment(PrintSurface::Left);
 
     const int margin = PrintSurface::Margin;
     const int width = surface.pageWidth() - 2 * margin;
+    const int pageBottom = surface.pageHeight() - margin;
     const QLocale english(QLocale::English);
     surface.addParagraph(english.toString(today, QStringLiteral("MMMM d, yyyy")));
+    surface.addParagraph(headlineText(report));
     QString legend;
     for (Mastery m : {Mastery::Known, Mastery::Mixed, Mastery::Missed, Mastery::NotAsked})
         legend += QString(masteryLetter(m)) + u' ' + masteryName(m) + QStringLiteral("     ");
@@ -61,43 +100,51 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
         "Rows are the first number, columns the second; for \u2212 and \u00f7 rows are the "
         "number taken away or divided by, columns the answer."));
 
-    // Two by two grids below the two lines of how they read, then the chart beside the list.
-    const int gap = 300;
-    const int grid = qMin(4300, (width - gap) / 2);
-    const int top = 2000 + LineTwips;
+    // Below the grids: the two charts on the left, the facts to practise on the right.
+    const int chartWidth = width * 3 / 5;
+    const int chartHeight = 1500;
+    const int listLines = qMax(1, int(report.practise.size()));
+    const int block = qMax(2 * (LineTwips + chartHeight) + Gap, LineTwips + listLines * 260);
+    const int top = bottomSoFar(surface) + Gap;
+    const int room = pageBottom - top - block - Gap;
+    const int grid = qMax(1200, std::min({4300, (width - Gap) / 2, room / 2 - LineTwips - Gap}));
     for (int t = 0; t < qMin(4, int(report.types.size())); ++t) {
         const int x = margin + (t % 2) * (width - grid);
-        const int y = top + (t / 2) * (grid + LineTwips + gap);
+        const int y = top + (t / 2) * (grid + LineTwips + Gap);
         surface.setPosition(x, y);
         surface.addParagraph(operationTitle(report.types.at(t)));
         surface.setPosition(x, y + LineTwips);
         surface.addPicture(gridPicture(report, t, grid), grid, grid);
     }
-    const int below = top + 2 * (grid + LineTwips + gap);
-    const int chartWidth = width * 3 / 5;
-    const int chartHeight = 2600;
+    const int below = top + 2 * (grid + LineTwips + Gap);
+    const QSize chartPixels = QSize(chartWidth, chartHeight) / TwipsPerPixel;
     surface.setPosition(margin, below);
-    surface.addParagraph(QStringLiteral("Right on the first try, per day"));
+    surface.addParagraph(QStringLiteral("Right on the first try and problems answered, per day"));
     surface.setPosition(margin, below + LineTwips);
     if (report.days.isEmpty()) {
         surface.addParagraph(QStringLiteral("No answers yet."));
     } else {
-        surface.addPicture(
-            scoreChartPicture(report, QSize(chartWidth, chartHeight) / TwipsPerPixel, PictureScale),
-            chartWidth, chartHeight);
+        surface.addPicture(chartPicture(makeScoreChart(report), chartPixels, PictureScale),
+                           chartWidth, chartHeight);
+        const int knownTop = below + LineTwips + chartHeight + Gap;
+        surface.setPosition(margin, knownTop);
+        surface.addParagraph(QStringLiteral("Facts known"));
+        surface.setPosition(margin, knownTop + LineTwips);
+        surface.addPicture(chartPicture(makeKnownChart(report), chartPixels, PictureScale),
+                           chartWidth, chartHeight);
     }
-    const int listX = margin + chartWidth + gap;
+    const int listX = margin + chartWidth + Gap;
     surface.setPosition(listX, below);
-    surface.addParagraph(QStringLiteral("Missed most"));
+    surface.addParagraph(QStringLiteral("Practise now"));
     int y = below + LineTwips;
-    if (report.mostMissed.isEmpty()) {
+    if (report.practise.isEmpty()) {
         surface.setPosition(listX, y);
-        surface.addParagraph(QStringLiteral("Nothing missed yet."));
+        surface.addParagraph(QStringLiteral("Nothing to practise yet."));
     }
-    for (const FactStats &fact : report.mostMissed) {
+    for (const FactStats &fact : report.practise) {
         surface.setPosition(listX, y);
-        surface.addParagraph(mostMissedLine(fact));
-        y += 250;
+        surface.addParagraph(practiseLine(fact, today));
+        y = bottomSoFar(surface) + 20;
     }
     surface.endDocument();
 }
