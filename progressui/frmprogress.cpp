@@ -174,13 +174,15 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     lblHeadline->setObjectName(QStringLiteral("lblHeadline"));
     lblHeadline->setWordWrap(true);
     side->addWidget(lblHeadline);
-    side->addWidget(heading(QStringLiteral("Right on the first try and problems answered"), 17));
-    auto chartView = [&](const char *name, const QString &accessible) {
-        auto *view = new QChartView;
+    // The chart's legend names its two series: the heading stays short enough for the side.
+    side->addWidget(heading(QStringLiteral("Per day"), 17));
+    const bool days = !m_report.days.isEmpty();
+    auto chartView = [&](QChart *chart, const char *name, const QString &accessible) {
+        auto *view = new QChartView(chart);
         view->setObjectName(QString::fromLatin1(name));
         view->setAccessibleName(accessible);
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumHeight(170);
+        view->setMinimumSize(240, 170);
         view->setMaximumHeight(280);
         view->setStyleSheet(QStringLiteral("background: transparent;"));
         return view;
@@ -188,12 +190,13 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     lblNoDays = new QLabel(QStringLiteral("No answers yet."));
     lblNoDays->setObjectName(QStringLiteral("lblNoDays"));
     side->addWidget(lblNoDays);
-    chtScore = chartView("chtScore",
+    chtScore = chartView(days ? makeScoreChart(m_report) : new QChart, "chtScore",
                          QStringLiteral("Right on the first try and problems answered, per day"));
     side->addWidget(chtScore, 1);
     lblKnownHeading = heading(QStringLiteral("Facts known"), 17);
     side->addWidget(lblKnownHeading);
-    chtKnown = chartView("chtKnown", QStringLiteral("Facts known, per day"));
+    chtKnown = chartView(days ? makeKnownChart(m_report) : new QChart, "chtKnown",
+                         QStringLiteral("Facts known, per day"));
     side->addWidget(chtKnown, 1);
     side->addSpacing(6);
     side->addWidget(heading(QStringLiteral("Practise now"), 17));
@@ -225,6 +228,9 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
 
     auto *title = heading(u"How " + learnerName + u" is doing", 22);
     title->setObjectName(QStringLiteral("lblTitle"));
+    // A long name wraps, and never makes the window wider than the screen.
+    title->setWordWrap(true);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cmdPrint = new QPushButton(QStringLiteral("&Print"));
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setToolTip(QStringLiteral("Prints this report"));
@@ -269,12 +275,8 @@ void frmProgress::showReport()
     lblHeadline->setText(headlineText(m_report));
     const bool days = !m_report.days.isEmpty();
     lblNoDays->setVisible(!days);
-    for (QChartView *view : {chtScore, chtKnown}) {
+    for (QChartView *view : {chtScore, chtKnown})
         view->setVisible(days);
-        QChart *old = view->chart();
-        view->setChart(view == chtScore ? makeScoreChart(m_report) : makeKnownChart(m_report));
-        delete old;
-    }
     lblKnownHeading->setVisible(days);
 
     lstPractise->clear();
@@ -302,6 +304,13 @@ void frmProgress::setReport(ProgressReport report)
     for (FactGrid *grid : grids) {
         if (grid)
             grid->update();
+    }
+    if (!m_report.days.isEmpty()) {
+        for (QChartView *view : {chtScore, chtKnown}) {
+            QChart *old = view->chart();
+            view->setChart(view == chtScore ? makeScoreChart(m_report) : makeKnownChart(m_report));
+            delete old;
+        }
     }
     showReport();
 }

@@ -73,7 +73,13 @@ QString headlineText(const ProgressReport &report)
 
 QString progressDocumentTitle(const QString &learnerName)
 {
-    return u"Progress Of:     " + learnerName;
+    // The preview's title label holds one line: a long name is cut short there (the page has
+    // it whole).
+    constexpr int Longest = 24;
+    const QString name = learnerName.size() > Longest
+                             ? learnerName.left(Longest - 1).trimmed() + u'\u2026'
+                             : learnerName;
+    return u"Progress Of:     " + name;
 }
 
 void composeProgressDocument(PrintSurface &surface, const ProgressReport &report,
@@ -100,51 +106,55 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
         "Rows are the first number, columns the second; for \u2212 and \u00f7 rows are the "
         "number taken away or divided by, columns the answer."));
 
-    // Below the grids: the two charts on the left, the facts to practise on the right.
-    const int chartWidth = width * 3 / 5;
-    const int chartHeight = 1500;
-    const int listLines = qMax(1, int(report.practise.size()));
-    const int block = qMax(2 * (LineTwips + chartHeight) + Gap, LineTwips + listLines * 260);
+    // The grids two by two with the facts to practise beside them, the two charts side by side
+    // below; the grids take what room the name and the charts leave.
+    const int chartWidth = (width - Gap) / 2;
+    const int chartHeight = 2200;
+    const int chartBlock = LineTwips + chartHeight;
     const int top = bottomSoFar(surface) + Gap;
-    const int room = pageBottom - top - block - Gap;
-    const int grid = qMax(1200, std::min({4300, (width - Gap) / 2, room / 2 - LineTwips - Gap}));
+    const int room = pageBottom - top - chartBlock - Gap;
+    const int grid =
+        qMax(1200, std::min({4300, (width * 2 / 3 - Gap) / 2, room / 2 - LineTwips - Gap}));
     for (int t = 0; t < qMin(4, int(report.types.size())); ++t) {
-        const int x = margin + (t % 2) * (width - grid);
+        const int x = margin + (t % 2) * (grid + Gap);
         const int y = top + (t / 2) * (grid + LineTwips + Gap);
         surface.setPosition(x, y);
         surface.addParagraph(operationTitle(report.types.at(t)));
         surface.setPosition(x, y + LineTwips);
         surface.addPicture(gridPicture(report, t, grid), grid, grid);
     }
-    const int below = top + 2 * (grid + LineTwips + Gap);
-    const QSize chartPixels = QSize(chartWidth, chartHeight) / TwipsPerPixel;
-    surface.setPosition(margin, below);
-    surface.addParagraph(QStringLiteral("Right on the first try and problems answered, per day"));
-    surface.setPosition(margin, below + LineTwips);
-    if (report.days.isEmpty()) {
-        surface.addParagraph(QStringLiteral("No answers yet."));
-    } else {
-        surface.addPicture(chartPicture(makeScoreChart(report), chartPixels, PictureScale),
-                           chartWidth, chartHeight);
-        const int knownTop = below + LineTwips + chartHeight + Gap;
-        surface.setPosition(margin, knownTop);
-        surface.addParagraph(QStringLiteral("Facts known"));
-        surface.setPosition(margin, knownTop + LineTwips);
-        surface.addPicture(chartPicture(makeKnownChart(report), chartPixels, PictureScale),
-                           chartWidth, chartHeight);
-    }
-    const int listX = margin + chartWidth + Gap;
-    surface.setPosition(listX, below);
+    const int listX = margin + 2 * (grid + Gap);
+    surface.setPosition(listX, top);
     surface.addParagraph(QStringLiteral("Practise now"));
-    int y = below + LineTwips;
     if (report.practise.isEmpty()) {
-        surface.setPosition(listX, y);
+        surface.setPosition(listX, top + LineTwips);
         surface.addParagraph(QStringLiteral("Nothing to practise yet."));
     }
+    int y = top + LineTwips;
     for (const FactStats &fact : report.practise) {
         surface.setPosition(listX, y);
         surface.addParagraph(practiseLine(fact, today));
-        y = bottomSoFar(surface) + 20;
+        y = bottomSoFar(surface) + 40;
+    }
+
+    const int below = top + 2 * (grid + LineTwips + Gap);
+    // Drawn at 10 twips a pixel: the charts' words print smaller than the grids' figures.
+    const QSize chartPixels = QSize(chartWidth, chartHeight) / 10;
+    surface.setPosition(margin, below);
+    surface.addParagraph(QStringLiteral("Per day"));
+    if (report.days.isEmpty()) {
+        surface.setPosition(margin, below + LineTwips);
+        surface.addParagraph(QStringLiteral("No answers yet."));
+    } else {
+        surface.setPosition(margin, below + LineTwips);
+        surface.addPicture(chartPicture(makeScoreChart(report), chartPixels, PictureScale),
+                           chartWidth, chartHeight);
+        const int knownX = margin + chartWidth + Gap;
+        surface.setPosition(knownX, below);
+        surface.addParagraph(QStringLiteral("Facts known"));
+        surface.setPosition(knownX, below + LineTwips);
+        surface.addPicture(chartPicture(makeKnownChart(report), chartPixels, PictureScale),
+                           chartWidth, chartHeight);
     }
     surface.endDocument();
 }

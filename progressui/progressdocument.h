@@ -15,7 +15,7 @@ class PrintSurface;
 void composeProgressDocument(PrintSurface &surface, const ProgressReport &report,
                              const QString &learnerName, QDate today);
 
-// The preview's title label for the report.
+// The preview's title label for the report; a name longer than 24 characters is cut short.
 QString progressDocumentTitle(const QString &learnerName);
 
 // "7 × 8: right 1 of 4, due today", the line of a fact in the list of those to practise.

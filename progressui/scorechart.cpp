@@ -60,17 +60,16 @@ QDateTimeAxis *dayAxis(QDate first, QDate last)
     return x;
 }
 
-// A round top for an axis of counts: 1, 2, 5 or 10 times a power of ten, at least 4.
-int roundTop(int most)
+// An axis of counts from 0 with room above the largest, on round numbers.
+QValueAxis *countAxis(int most)
 {
-    int step = 1;
-    while (true) {
-        for (int m : {1, 2, 5}) {
-            if (m * step * 4 >= most)
-                return qMax(4, m * step * 4);
-        }
-        step *= 10;
-    }
+    auto *axis = new QValueAxis;
+    axis->setRange(0, qMax(4.0, most * 1.1));
+    axis->setTickCount(5);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%d"));
+    style(axis);
+    return axis;
 }
 
 } // namespace
@@ -113,11 +112,7 @@ QChart *makeScoreChart(const ProgressReport &report)
     y->setTickCount(5);
     y->setLabelFormat(QStringLiteral("%d%"));
     style(y);
-    auto *counts = new QValueAxis;
-    counts->setRange(0, roundTop(most));
-    counts->setTickCount(5);
-    counts->setLabelFormat(QStringLiteral("%d"));
-    style(counts);
+    QValueAxis *counts = countAxis(most);
     counts->setGridLineVisible(false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
@@ -146,11 +141,7 @@ QChart *makeKnownChart(const ProgressReport &report)
     const QDate first = report.allDays.isEmpty() ? report.today : report.allDays.first().day;
     const QDate last = report.allDays.isEmpty() ? first : report.allDays.last().day;
     QDateTimeAxis *x = dayAxis(first, last);
-    auto *y = new QValueAxis;
-    y->setRange(0, roundTop(most));
-    y->setTickCount(5);
-    y->setLabelFormat(QStringLiteral("%d"));
-    style(y);
+    QValueAxis *y = countAxis(most);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     known->attachAxis(x);

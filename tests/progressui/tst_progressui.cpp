@@ -292,10 +292,14 @@ void tst_progressui::readableAtEverySize_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("learner");
+    const QString longName =
+        u"Alexandrina Maximiliana Wolfeschlegelsteinhausenbergerdorff "_s.repeated(4).left(200);
     for (const QSize &s : {QSize(1016, 560), QSize(1272, 760), QSize(1440, 940)}) {
         const QString name = u"%1x%2"_s.arg(s.width()).arg(s.height());
-        QTest::newRow(qPrintable(name)) << s << true;
-        QTest::newRow(qPrintable(name + u", no answers yet"_s)) << s << false;
+        QTest::newRow(qPrintable(name)) << s << true << u"Alexandrina"_s;
+        QTest::newRow(qPrintable(name + u", no answers yet"_s)) << s << false << u"Alexandrina"_s;
+        QTest::newRow(qPrintable(name + u", a name of 200 characters"_s)) << s << true << longName;
     }
 }
 
@@ -305,10 +309,13 @@ void tst_progressui::readableAtEverySize()
 {
     QFETCH(QSize, size);
     QFETCH(bool, history);
-    frmProgress window(sampleReport(history), u"Alexandrina"_s, QDate(2026, 12, 18), {});
+    QFETCH(QString, learner);
+    frmProgress window(sampleReport(history), learner, QDate(2026, 12, 18), {});
     window.resize(size);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // No name makes it wider than the screen it opens on.
+    QCOMPARE(window.size(), size);
     const QStringList faults = test::unreadableText(&window, 13);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QCOMPARE(window.grab(QRect(2, 2, 1, 1)).toImage().pixelColor(0, 0), QColor(Qt::black));
@@ -402,7 +409,7 @@ void tst_progressui::printedReport_data()
                              u"Subtraction"_s,
                              u"Multiplication"_s,
                              u"Division"_s,
-                             u"Right on the first try and problems answered, per day"_s,
+                             u"Per day"_s,
                              u"Facts known"_s,
                              u"Practise now"_s,
                              u"6 \u00d7 7: right 0 of 4, due today"_s,
@@ -438,6 +445,7 @@ void tst_progressui::printedReport()
     QCOMPARE(preview.shown, 1);
     QCOMPARE(preview.txtShow, u"Progress"_s);
     QCOMPARE(preview.title, progressDocumentTitle(name));
+    QVERIFY(preview.title.size() <= 42);
     const PrintDocument &doc = preview.surfaceHeld.document();
     QCOMPARE(doc.pageCount(), 1);
     int shown = 0;
