@@ -194,10 +194,17 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
     });
     if (misplaced != given.cend()) {
         const QString name = QString::fromUtf16((*misplaced)->name);
-        // Without a command only the options of --print are out of place.
+        // Without a command only the options of one are out of place: that one is named.
+        QString command;
+        for (const Option &option : kOptions) {
+            if (option.starts && ((*misplaced)->with & bit(*option.starts)) != 0) {
+                command = QString::fromUtf16(option.name);
+                break;
+            }
+        }
         line.error = starter ? QStringLiteral("%1 cannot be used with %2.")
                                    .arg(name, QString::fromUtf16(starter->name))
-                             : QStringLiteral("%1 goes only with --print.").arg(name);
+                             : QStringLiteral("%1 goes only with %2.").arg(name, command);
         return line;
     }
     if (line.command == Command::Print && line.pdf.isEmpty())
