@@ -12,6 +12,8 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace nivra {
 
 namespace {
@@ -60,13 +62,28 @@ QDateTimeAxis *dayAxis(QDate first, QDate last)
     return x;
 }
 
-// An axis of counts from 0 with room above the largest, on round numbers.
+// An axis of counts from 0 in four round steps, with room above the largest; its lines meet
+// those of the share right.
 QValueAxis *countAxis(int most)
 {
+    const double wanted = qMax(1.0, most * 1.1 / 4);
+    double step = 1;
+    for (double power = 1;; power *= 10) {
+        bool found = false;
+        for (double m : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
+            const double candidate = m * power;
+            if (candidate == std::floor(candidate) && candidate >= wanted) {
+                step = candidate;
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
     auto *axis = new QValueAxis;
-    axis->setRange(0, qMax(4.0, most * 1.1));
+    axis->setRange(0, 4 * step);
     axis->setTickCount(5);
-    axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%d"));
     style(axis);
     return axis;
