@@ -156,6 +156,7 @@ private Q_SLOTS:
     void showProgressFromOptions_data();
     void showProgressFromOptions();
     void practiseFromTheMainWindow();
+    void madeHistoryFromTheMainWindow();
     void giveUpShowsAtOnce();
     void gridFromTheHistory_data();
     void gridFromTheHistory();
@@ -560,6 +561,53 @@ void tst_progressui::practiseFromTheMainWindow()
     QVERIFY(f.trace->lastSpoken().contains(u"practise the problems you missed most"));
     f.trace->service.runUntilIdle();
     QVERIFY(f.trace->handle.isVisible());
+}
+
+// A made history in the main window: 7 x 8 missed a month ago and right ten times since, 6 x 7
+// missed on each of the last two days. The window lists 6 x 7 first and not 7 x 8, shows the
+// facts known growing, prints it, and "Practise these" asks what it lists.
+void tst_progressui::madeHistoryFromTheMainWindow()
+{
+    QString history;
+    auto attempt = [&](const char *type, int a, int b, bool right, int daysAgo) {
+        // "%1" stays for the fixture: the clock's present.
+        history += u"INSERT INTO Attempts (problem, library, type, num1, num2, answer, right,"
+                   " asked_at, seconds) SELECT id, week, type, num1, num2, '0', "_s +
+                   QString::number(right ? 1 : 0) + u", %1 - "_s +
+                   QString::number(daysAgo * 86400) + u", 3 FROM Table2 WHERE type = '"_s +
+                   QLatin1String(type) + u"' AND num1 = '"_s + QString::number(a) +
+                   u"' AND num2 = '"_s + QString::number(b) + u"' LIMIT 1;"_s;
+    };
+    attempt("time", 7, 8, false, 30);
+    for (int d = 29; d >= 20; --d)
+        attempt("time", 7, 8, true, d);
+    attempt("time", 6, 7, false, 2);
+    attempt("time", 6, 7, false, 1);
+    attempt("add", 4, 5, false, 3);
+    attempt("add", 4, 5, true, 1);
+    MainFixture f(history);
+    QVERIFY(f.db);
+    f.form->mnuProgress->trigger();
+    QPointer<frmProgress> window = f.form->progressWindow();
+    QVERIFY(window);
+    QCOMPARE(window->report().attempts, 15);
+    QCOMPARE(window->lstPractise->count(), 2);
+    QVERIFY2(
+        window->lstPractise->item(0)->text().startsWith(u"6 \u00d7 7: right 0 of 2, due today"_s),
+        qPrintable(window->lstPractise->item(0)->text()));
+    QVERIFY(window->lstPractise->item(1)->text().startsWith(u"4 + 5: right 1 of 2"_s));
+    const auto *known = static_cast<QXYSeries *>(window->chtKnown->chart()->series().first());
+    QCOMPARE(known->at(known->count() - 1).y(), 1.0); // 7 x 8
+    QCOMPARE(window->report().knownNow, 1);
+
+    QTest::mouseClick(window->cmdPractise, Qt::LeftButton);
+    QTRY_VERIFY(window.isNull());
+    DataSource &set = f.form->Data2();
+    QStringList practised;
+    for (set.moveFirst(); !set.atEnd(); set.moveNext())
+        practised << set.value(u"num1"_s) + set.value(u"type"_s) + set.value(u"num2"_s);
+    practised.sort();
+    QCOMPARE(practised, (QStringList{u"4add5"_s, u"6time7"_s}));
 }
 
 // A give-up in the main window is in the progress window opened right after, and in one that
