@@ -128,7 +128,8 @@ struct Tally
         seconds.clear();
     }
 
-    bool known() const { return masteryOfLast(last, lastCount) == Mastery::Known; }
+    // Known: every one of the last (up to three) first attempts right.
+    bool known() const { return lastCount > 0 && last == (1u << lastCount) - 1; }
 
     void add(bool isRight, qint64 id, qint64 askedAt, int day, bool timed, double secs)
     {
@@ -429,21 +430,29 @@ QString factKey(const QString &type, const QString &num1, const QString &num2)
 // no problem left (its library deleted, its problems edited) gives way to the next.
 QList<FactStats> practiseNow(Database &db, const ProgressReport &report, QDate today)
 {
-    std::vector<const FactStats *> candidates;
+    // Due first, then a latest miss before a latest right, then the latest missed first.
+    struct Candidate
+    {
+        int group; // 0 due and missed last, 1 due, 2 missed last, 3 the others
+        qint64 lastMissed;
+        const FactStats *fact;
+        bool operator<(const Candidate &o) const
+        {
+            return group != o.group ? group < o.group : lastMissed > o.lastMissed;
+        }
+    };
+    std::vector<Candidate> candidates;
     for (const QList<FactStats> *list : {&report.facts, &report.otherFacts}) {
         for (const FactStats &fact : *list) {
             if (fact.asked > 0 && !fact.isKnown())
-                candidates.push_back(&fact);
+                candidates.push_back({(fact.isDue(today) ? 0 : 2) + (fact.lastRight ? 1 : 0),
+                                      fact.lastMissed, &fact});
         }
     }
-    std::sort(candidates.begin(), candidates.end(),
-              [today](const FactStats *x, const FactStats *y) {
-                  if (x->isDue(today) != y->isDue(today))
-                      return x->isDue(today);
-                  if (x->lastRight != y->lastRight)
-                      return !x->lastRight;
-                  return x->lastMissed > y->lastMissed;
-              });
+    // Most facts listed first have a problem: only the head is put in order, the rest when it
+    // runs out.
+    const size_t head = std::min(candidates.size(), size_t(4 * ProgressReport::kPractise));
+    std::partial_sort(candidates.begin(), candidates.begin() + ptrdiff_t(head), candidates.end());
     QList<FactStats> chosen;
     Statement last(
         db, QStringLiteral("SELECT t.id FROM Attempts a JOIN Table2 t ON t.id = a.problem WHERE "
@@ -451,9 +460,12 @@ QList<FactStats> practiseNow(Database &db, const ProgressReport &report, QDate t
                            "t.num1 = a.num1 AND t.num2 = a.num2 ORDER BY a.id DESC LIMIT 1"));
     QHash<QString, qint64> problems; // every fact of Table2, read once when first needed
     bool problemsRead = false;
-    for (const FactStats *fact : candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
         if (chosen.size() >= ProgressReport::kPractise)
             break;
+        if (i == head)
+            std::sort(candidates.begin() + ptrdiff_t(head), candidates.end());
+        const FactStats *fact = candidates[i].fact;
         qint64 problem = 0;
         if (last.ok()) {
             last.reset();
