@@ -483,7 +483,8 @@ void Character::noteSpoken(const Action &a, qint64 at)
     if (a.kind != Action::Speak)
         return;
     m_spokenAt.emplace_back(a.speech, at);
-    if (m_spokenAt.size() > 32)
+    // Enough for the digits a learner presses on the pad while a question waits for its answer.
+    if (m_spokenAt.size() > 128)
         m_spokenAt.pop_front();
 }
 
