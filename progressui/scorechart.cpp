@@ -30,6 +30,12 @@ QChart *newChart()
     return chart;
 }
 
+// The report's day, or today for a report made by hand without one.
+QDate reportDay(const ProgressReport &report)
+{
+    return report.today.isValid() ? report.today : QDate::currentDate();
+}
+
 qint64 noon(QDate day)
 {
     return QDateTime(day, QTime(12, 0)).toMSecsSinceEpoch();
@@ -121,7 +127,7 @@ QChart *makeScoreChart(const ProgressReport &report)
     chart->addSeries(share);
     chart->addSeries(asked);
 
-    const QDate first = report.days.isEmpty() ? report.today : report.days.first().day;
+    const QDate first = report.days.isEmpty() ? reportDay(report) : report.days.first().day;
     const QDate last = report.days.isEmpty() ? first : report.days.last().day;
     QDateTimeAxis *x = dayAxis(first, last);
     auto *y = new QValueAxis;
@@ -155,7 +161,7 @@ QChart *makeKnownChart(const ProgressReport &report)
         most = qMax(most, d.known);
     }
     chart->addSeries(known);
-    const QDate first = report.allDays.isEmpty() ? report.today : report.allDays.first().day;
+    const QDate first = report.allDays.isEmpty() ? reportDay(report) : report.allDays.first().day;
     const QDate last = report.allDays.isEmpty() ? first : report.allDays.last().day;
     QDateTimeAxis *x = dayAxis(first, last);
     QValueAxis *y = countAxis(most);
