@@ -122,6 +122,12 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
     m_commands->setDialogParent(this);
     m_testRun = new TestRun(*m_state, {}, services.random, services.clock, services.sound,
                             QDir(services.appDir).filePath(QStringLiteral("pop.wav")), this);
+    // A progress window left open shows each answer and give-up as it is stored.
+    connect(m_testRun, &TestRun::attemptRecorded, this, [this] {
+        if (m_progress)
+            m_progress->setReport(
+                readProgressReport(m_services.db, m_services.clock.now().date()));
+    });
 
     m_testSet = new TestSetCommands(*m_state, *m_testRun, services.dialogs, services.clock,
                                     services.random, this);
@@ -781,12 +787,13 @@ void Form1::showProgress()
         m_character.stopAll();
         m_character.hide();
         m_characterAway = true;
-        connect(m_progress, &frmProgress::practiseRequested, this, [this] {
+        connect(m_progress, &frmProgress::practiseRequested, this,
+                [this](const QList<qint64> &problems) {
             if (bigTestHolds()) {
                 bringCharacterBack();
                 return;
             }
-            m_testSet->practiseMostMissed([this] { bringCharacterBack(); });
+            m_testSet->practiseMostMissed(problems, [this] { bringCharacterBack(); });
         });
         connect(m_progress, &frmProgress::closed, this, [this] {
             bringCharacterBack();

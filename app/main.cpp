@@ -50,7 +50,10 @@ constexpr char Help[] =
     "                         same order in every document. Without it two runs differ.\n"
     "  --pdf OUT.pdf          with --print: the file to write (a new name or a plain file)\n"
     "  --progress-csv OUT.csv write the progress report (every fact asked, how often it was\n"
-    "                         right, the typical time) as a CSV file, with no window\n"
+    "                         right, the typical time, its place in the practice schedule) as\n"
+    "                         a CSV file, with no window\n"
+    "  --days                 with --progress-csv: one row per day instead (date, asked,\n"
+    "                         right, facts known)\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
@@ -100,8 +103,8 @@ int progressCsvWithoutWindow(int argc, char **argv, const nivra::StartOptions &o
 {
     QCoreApplication app(argc, argv);
     QString message;
-    const int status = nivra::runProgressCsvCommand(nivra::readingDatabasePath(options),
-                                                    options.progressCsv, &message);
+    const int status = nivra::runProgressCsvCommand(
+        nivra::readingDatabasePath(options), options.progressCsv, options.progressDays, &message);
     return status == Done ? Done : complain(status, message);
 }
 

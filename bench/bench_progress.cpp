@@ -1,5 +1,5 @@
 // The progress history on a database of 100,000 problems and 200,000 first attempts: reading
-// the report, storing an answer's outcome with its attempt, the facts missed most as a test,
+// the report, storing an answer's outcome with its attempt, the facts to practise as a test,
 // and the migration of a database as first shipped.
 #include "attemptlog.h"
 #include "benchstore.h"
@@ -78,11 +78,15 @@ void BM_AnswerStored(benchmark::State &state)
 }
 BENCHMARK(BM_AnswerStored)->ArgName("right")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// "Practise these": the problems the report lists made the test.
 void BM_PractiseMostMissed(benchmark::State &state)
 {
     DataSource set(store());
+    QList<qint64> problems;
+    for (const FactStats &fact : readProgressReport(store(), QDate::currentDate()).practise)
+        problems << fact.problem;
     for (auto _ : state) {
-        if (!set.requery(Query::mostMissed()) || set.rowCount() != 10)
+        if (!set.requery(Query::mostMissed(problems)) || set.rowCount() != 10)
             state.SkipWithError("the ten were not found");
     }
 }

@@ -54,6 +54,7 @@ struct Character::Action
     qint64 spoken = 0; // speech time reached
     qint64 lastNow = 0;
     int nextBookmark = 0;
+    quint64 speech = 0; // the number speak() gave it
 };
 
 Character::Character(CharacterService &service, QString name, std::shared_ptr<const Figure> figure)
@@ -208,10 +209,11 @@ void Character::play(const QString &animation, AgentConnection *from)
     enqueue(std::move(a));
 }
 
-void Character::speak(const QString &text, AgentConnection *from)
+quint64 Character::speak(const QString &text, AgentConnection *from)
 {
     trace("Speak", {{"text", text}});
     auto a = newAction(Action::Speak, from);
+    a->speech = ++m_lastSpeech;
     a->job = SpeechEngine::shared().submit(text, m_figure->voice);
     if (m_service)
         a->order = ++m_service->d->speechOrder;
@@ -220,6 +222,7 @@ void Character::speak(const QString &text, AgentConnection *from)
     if (!m_current && m_queue.empty())
         prime(*a);
     enqueue(std::move(a));
+    return m_lastSpeech;
 }
 
 void Character::moveTo(QPoint target, AgentConnection *from)
@@ -240,9 +243,11 @@ void Character::stop(AgentConnection *)
 void Character::stopAll(AgentConnection *)
 {
     trace("StopAll", {});
+    const qint64 now = m_service ? m_service->d->clock.elapsedMs() : m_now;
     for (auto &a : m_queue) {
         if (a->job)
             a->job->cancel();
+        noteSpoken(*a, now);
     }
     m_queue.clear();
     cut(m_service ? m_service->d->clock.elapsedMs() : m_now);
@@ -277,6 +282,7 @@ void Character::cut(qint64 now)
     if (!m_current)
         return;
     Action &a = *m_current;
+    noteSpoken(a, now);
     if (a.kind == Action::Hide)
         m_visible = false;
     if (a.job)
@@ -514,6 +520,31 @@ void Character::startAudio(Action &a)
         a.job->discardAudio();
 }
 
+void Character::noteSpoken(const Action &a, qint64 at)
+{
+    if (a.kind != Action::Speak)
+        return;
+    m_spokenAt.emplace_back(a.speech, at);
+    // Enough for the digits a learner presses on the pad while a question waits for its answer.
+    if (m_spokenAt.size() > 128)
+        m_spokenAt.pop_front();
+}
+
+qint64 Character::spokenAt(quint64 speech) const
+{
+    for (const auto &[number, at] : m_spokenAt) {
+        if (number == speech)
+            return at;
+    }
+    if (m_current && m_current->speech == speech && speech != 0)
+        return StillQueued;
+    for (const auto &a : m_queue) {
+        if (a->speech == speech && speech != 0)
+            return StillQueued;
+    }
+    return Unknown;
+}
+
 void Character::end(Action &a)
 {
     if (a.kind == Action::Speak && m_balloon.shown)
@@ -535,6 +566,7 @@ void Character::process(qint64 now)
         if (endedAt < 0)
             break;
         end(*m_current);
+        noteSpoken(*m_current, endedAt);
         m_current.reset();
         m_freeAt = endedAt;
         m_idleSince = endedAt;

@@ -57,7 +57,8 @@ public:
     void show(AgentConnection *from);
     void hide(AgentConnection *from);
     void play(const QString &animation, AgentConnection *from);
-    void speak(const QString &text, AgentConnection *from);
+    // Returns the speech's number, for spokenAt().
+    quint64 speak(const QString &text, AgentConnection *from);
     void moveTo(QPoint target, AgentConnection *from);
     void stop(AgentConnection *from);
     void stopAll(AgentConnection *from);
@@ -95,6 +96,12 @@ public:
     // Samples of its speech handed to the audio output so far (on the silent path, those that
     // would have been, at the pace they would have played).
     qint64 heardSamples() const { return m_heardSamples; }
+    // When a speech (numbered by speak()) was over, on the clock's elapsed time: said in full, or
+    // cut off or dropped by a stop. StillQueued while it waits or runs; Unknown for a number
+    // never given or one too old to be remembered.
+    static constexpr qint64 StillQueued = -1;
+    static constexpr qint64 Unknown = -2;
+    qint64 spokenAt(quint64 speech) const;
 
     bool balloonVisible = true;
     // Whether speech shows in the balloon: when set visible, and always without a sound device.
@@ -122,6 +129,7 @@ private:
     // The speech's turn to be heard has come: its audio goes to the output from now.
     void startAudio(Action &a);
     void cut(qint64 now);
+    void noteSpoken(const Action &a, qint64 at);
     void compose(qint64 now);
     void scheduleIdle(qint64 now);
     quint32 nextRandom();
@@ -135,6 +143,8 @@ private:
     std::unique_ptr<Action> m_current;
     qint64 m_freeAt = 0;
     qint64 m_now = 0;
+    quint64 m_lastSpeech = 0;
+    std::deque<std::pair<quint64, qint64>> m_spokenAt; // the latest speeches over, oldest first
 
     bool m_visible = false;
     qint64 m_heardSamples = 0;

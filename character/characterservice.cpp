@@ -60,10 +60,9 @@ void CharacterHandle::play(const QString &animation)
         m_character->play(animation, m_connection);
 }
 
-void CharacterHandle::speak(const QString &text)
+quint64 CharacterHandle::speak(const QString &text)
 {
-    if (m_character)
-        m_character->speak(text, m_connection);
+    return m_character ? m_character->speak(text, m_connection) : 0;
 }
 
 void CharacterHandle::moveTo(int x, int y)
@@ -125,6 +124,11 @@ qint64 CharacterHandle::speechMs() const
 qint64 CharacterHandle::heardSamples() const
 {
     return m_character ? m_character->heardSamples() : 0;
+}
+
+qint64 CharacterHandle::spokenAt(quint64 speech) const
+{
+    return m_character ? m_character->spokenAt(speech) : Character::Unknown;
 }
 
 QPoint CharacterHandle::position() const

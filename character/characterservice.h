@@ -37,8 +37,9 @@ public:
     // Animation names compare without regard to case; an unknown name is skipped.
     void play(const QString &animation);
     // Text may carry "\mrk=N\" (raise Bookmark(N) when speech reaches it) and "\Spd=50\"
-    // (slower from there on); tags are never spoken or shown.
-    void speak(const QString &text);
+    // (slower from there on); tags are never spoken or shown. Returns the speech's number for
+    // spokenAt() (0 with nothing loaded).
+    quint64 speak(const QString &text);
     // Design-layout pixels; the service maps them to the screen.
     void moveTo(int x, int y);
     // Cuts off the current action; the next queued one starts at once.
@@ -60,6 +61,10 @@ public:
     // Samples of its speech handed to the audio output so far (on the silent path, those that
     // would have been played by now).
     qint64 heardSamples() const;
+    // When the speech numbered by speak() was over (said in full, or cut off), on the clock's
+    // elapsed ms; -1 while it is still queued or being said; -2 when that is not known (nothing
+    // loaded, a number never given or long forgotten).
+    qint64 spokenAt(quint64 speech) const;
 
     // Where the character stands or is gliding to, in design-layout pixels.
     QPoint position() const;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace nivra {
@@ -111,18 +113,36 @@ struct Tally
     qint64 lastMissed = 0;
     unsigned last = 0; // the last three outcomes, bit 0 the latest
     int lastCount = 0;
+    qint64 firstAsked = 0, lastAsked = 0;
+    int box = 0;
+    int lastDay = 0; // day number of the latest attempt
+    bool lastRight = false;
     std::vector<double> seconds;
 
     void clear()
     {
-        asked = right = lastCount = 0;
-        lastMissed = 0;
+        asked = right = lastCount = box = lastDay = 0;
+        lastMissed = firstAsked = lastAsked = 0;
         last = 0;
+        lastRight = false;
         seconds.clear();
     }
 
-    void add(bool isRight, qint64 id, bool timed, double secs)
+    // Known: every one of the last (up to three) first attempts right.
+    bool known() const { return lastCount > 0 && last == (1u << lastCount) - 1; }
+
+    void add(bool isRight, qint64 id, qint64 askedAt, int day, bool timed, double secs)
     {
+        if (asked == 0)
+            firstAsked = askedAt;
+        lastAsked = askedAt;
+        // The schedule: a miss starts over, a right answer climbs once its wait is over.
+        if (!isRight || box == 0)
+            box = 1;
+        else if (day - lastDay >= FactStats::intervalDays(box))
+            box = std::min(box + 1, FactStats::kBoxes);
+        lastDay = day;
+        lastRight = isRight;
         ++asked;
         if (isRight)
             ++right;
@@ -147,13 +167,18 @@ struct Tally
         return (lower + upper) / 2;
     }
 
-    void fill(FactStats &fact)
+    void fill(FactStats &fact, QDate firstDay)
     {
         fact.asked = asked;
         fact.right = right;
         fact.lastMissed = lastMissed;
         fact.mastery = masteryOfLast(last, lastCount);
         fact.typicalSeconds = median();
+        fact.firstAsked = firstAsked;
+        fact.lastAsked = lastAsked;
+        fact.lastRight = lastRight;
+        fact.box = box;
+        fact.due = firstDay.addDays(lastDay + FactStats::intervalDays(box));
     }
 };
 
@@ -269,9 +294,13 @@ struct Part
     FactStats *grid = nullptr;
     const std::vector<qint64> *midnights = nullptr;
     const QStringList *typeNames = nullptr;
+    QDate firstDay; // day number 0
 
     int attempts = 0;
     std::vector<DayScore> days;
+    // Facts becoming known (+1) or no longer known (-1): [0] before the first day, [d + 1] on
+    // day d (a later one counts on the last).
+    std::vector<int> knownChanges;
     QList<FactStats> others; // facts outside the grid, in index order
     QString error;
 };
@@ -289,12 +318,23 @@ void readPass(sqlite3 *db, const QString &where, Part &part)
     const QByteArray bound = part.bound.toUtf8();
     sqlite3_bind_text(stmt, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
     const std::vector<qint64> &midnights = *part.midnights;
+    const int dayCount = int(midnights.size()) - 1;
+    // The day an attempt was on, counted from the first day shown; days outside those shown
+    // are whole days of 24 hours from them.
+    auto dayNumber = [&](qint64 at) {
+        if (at < midnights.front())
+            return int(-1 - (midnights.front() - at - 1) / 86400);
+        if (at >= midnights.back())
+            return dayCount + int((at - midnights.back()) / 86400);
+        return int(std::upper_bound(midnights.begin(), midnights.end(), at) - midnights.begin() -
+                   1);
+    };
     Tally tally;
     std::string type, num1, num2; // the fact being tallied
     FactStats *current = nullptr;
     auto finish = [&] {
         if (current)
-            tally.fill(*current);
+            tally.fill(*current, part.firstDay);
         tally.clear();
     };
     int rc;
@@ -327,14 +367,17 @@ void readPass(sqlite3 *db, const QString &where, Part &part)
         const bool right = sqlite3_column_int(stmt, 4) != 0;
         const qint64 askedAt = sqlite3_column_int64(stmt, 5);
         const bool timed = sqlite3_column_type(stmt, 6) != SQLITE_NULL;
-        tally.add(right, id, timed, timed ? sqlite3_column_double(stmt, 6) : 0.0);
+        const int day = dayNumber(askedAt);
+        const bool wasKnown = tally.known();
+        tally.add(right, id, askedAt, day, timed, timed ? sqlite3_column_double(stmt, 6) : 0.0);
+        if (tally.known() != wasKnown)
+            part.knownChanges[size_t(std::clamp(day + 1, 0, dayCount))] += wasKnown ? -1 : 1;
 
-        if (askedAt >= midnights.front() && askedAt < midnights.back()) {
-            const auto next = std::upper_bound(midnights.begin(), midnights.end(), askedAt);
-            DayScore &day = part.days[size_t(next - midnights.begin() - 1)];
-            ++day.asked;
+        if (day >= 0 && day < dayCount) {
+            DayScore &score = part.days[size_t(day)];
+            ++score.asked;
             if (right)
-                ++day.right;
+                ++score.right;
         }
     }
     finish();
@@ -374,9 +417,93 @@ constexpr qint64 kParallelFrom = 20000;
 
 } // namespace
 
+namespace {
+
+// The key a fact is looked up by among the problems.
+QString factKey(const QString &type, const QString &num1, const QString &num2)
+{
+    return type + u'\x1f' + num1 + u'\x1f' + num2;
+}
+
+// The facts to practise now, each with a problem that asks it. A fact is asked by the problem
+// it was last asked by while that still is the fact, else by the first problem that is; one with
+// no problem left (its library deleted, its problems edited) gives way to the next.
+QList<FactStats> practiseNow(Database &db, const ProgressReport &report, QDate today)
+{
+    // Due first, then a latest miss before a latest right, then the latest missed first.
+    struct Candidate
+    {
+        int group; // 0 due and missed last, 1 due, 2 missed last, 3 the others
+        qint64 lastMissed;
+        const FactStats *fact;
+        bool operator<(const Candidate &o) const
+        {
+            return group != o.group ? group < o.group : lastMissed > o.lastMissed;
+        }
+    };
+    std::vector<Candidate> candidates;
+    for (const QList<FactStats> *list : {&report.facts, &report.otherFacts}) {
+        for (const FactStats &fact : *list) {
+            if (fact.asked > 0 && !fact.isKnown())
+                candidates.push_back({(fact.isDue(today) ? 0 : 2) + (fact.lastRight ? 1 : 0),
+                                      fact.lastMissed, &fact});
+        }
+    }
+    // Most facts listed first have a problem: only the head is put in order, the rest when it
+    // runs out.
+    const size_t head = std::min(candidates.size(), size_t(4 * ProgressReport::kPractise));
+    std::partial_sort(candidates.begin(), candidates.begin() + ptrdiff_t(head), candidates.end());
+    QList<FactStats> chosen;
+    Statement last(
+        db, QStringLiteral("SELECT t.id FROM Attempts a JOIN Table2 t ON t.id = a.problem WHERE "
+                           "a.type = ?1 AND a.num1 = ?2 AND a.num2 = ?3 AND t.type = a.type AND "
+                           "t.num1 = a.num1 AND t.num2 = a.num2 ORDER BY a.id DESC LIMIT 1"));
+    QHash<QString, qint64> problems; // every fact of Table2, read once when first needed
+    bool problemsRead = false;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (chosen.size() >= ProgressReport::kPractise)
+            break;
+        if (i == head)
+            std::sort(candidates.begin() + ptrdiff_t(head), candidates.end());
+        const FactStats *fact = candidates[i].fact;
+        qint64 problem = 0;
+        if (last.ok()) {
+            last.reset();
+            last.bind(1, fact->type);
+            last.bind(2, fact->num1Text);
+            last.bind(3, fact->num2Text);
+            if (last.step())
+                problem = sqlite3_column_int64(last.get(), 0);
+        }
+        if (problem == 0) {
+            if (!std::exchange(problemsRead, true)) {
+                Statement all(db, QStringLiteral("SELECT id, type, num1, num2 FROM Table2 ORDER "
+                                                 "BY id DESC"));
+                while (all.ok() && all.step()) {
+                    auto text = [&](int c) {
+                        return QString::fromUtf8(
+                            reinterpret_cast<const char *>(sqlite3_column_text(all.get(), c)));
+                    };
+                    problems.insert(factKey(text(1), text(2), text(3)),
+                                    sqlite3_column_int64(all.get(), 0));
+                }
+            }
+            problem = problems.value(factKey(fact->type, fact->num1Text, fact->num2Text));
+        }
+        if (problem == 0)
+            continue;
+        FactStats &f = chosen.emplace_back(*fact);
+        f.problem = problem;
+    }
+    return chosen;
+}
+
+} // namespace
+
 ProgressReport readProgressReport(Database &db, QDate today, int weeks)
 {
     ProgressReport report;
+    report.today = today;
     QStringList typeNames;
     for (const Operation &op : kOperations)
         typeNames << QString(op.code);
@@ -440,7 +567,9 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
         part.grid = report.facts.data();
         part.midnights = &midnights;
         part.typeNames = &typeNames;
+        part.firstDay = firstDay;
         part.days.resize(size_t(dayCount));
+        part.knownChanges.resize(size_t(dayCount) + 1);
     }
     std::vector<std::thread> threads;
     std::vector<Part *> onCaller{&parts[0]};
@@ -461,6 +590,7 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
         thread.join();
 
     std::vector<DayScore> days(static_cast<size_t>(dayCount));
+    std::vector<int> knownChanges(size_t(dayCount) + 1);
     for (Part &part : parts) {
         if (!part.error.isEmpty() && report.error.isEmpty())
             report.error = part.error;
@@ -469,34 +599,29 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
             days[d].asked += part.days[d].asked;
             days[d].right += part.days[d].right;
         }
+        for (size_t d = 0; d < knownChanges.size(); ++d)
+            knownChanges[d] += part.knownChanges[d];
         report.otherFacts.append(std::move(part.others));
     }
     if (!report.error.isEmpty())
         return report;
-    std::vector<const FactStats *> missed;
-    for (const QList<FactStats> *list : {&report.facts, &report.otherFacts}) {
-        for (const FactStats &fact : *list) {
-            if (fact.missed() > 0)
-                missed.push_back(&fact);
-        }
-    }
-    const size_t top = std::min(missed.size(), size_t(ProgressReport::kMostMissed));
-    std::partial_sort(missed.begin(), missed.begin() + ptrdiff_t(top), missed.end(),
-                      [](const FactStats *x, const FactStats *y) {
-                          if (x->missed() != y->missed())
-                              return x->missed() > y->missed();
-                          return x->lastMissed > y->lastMissed;
-                      });
-    for (size_t i = 0; i < top; ++i)
-        report.mostMissed.append(*missed[i]);
 
+    int known = knownChanges[0];
     for (int d = 0; d < dayCount; ++d) {
         DayScore &day = days[size_t(d)];
-        if (day.asked == 0)
-            continue;
+        known += knownChanges[size_t(d) + 1];
         day.day = firstDay.addDays(d);
-        report.days.append(day);
+        day.known = known;
+        report.allDays.append(day);
+        if (day.asked > 0)
+            report.days.append(day);
+        if (day.asked > 0 && day.day.year() == today.year() && day.day.month() == today.month())
+            ++report.daysThisMonth;
+        if (day.day == today.addDays(-28))
+            report.knownFourWeeksAgo = known;
     }
+    report.knownNow = known;
+    report.practise = practiseNow(db, report, today);
     return report;
 }
 
@@ -530,26 +655,11 @@ QString csvRow(const QStringList &fields)
 
 } // namespace
 
-bool writeProgressCsv(const ProgressReport &report, const QString &path, QString *error)
-{
-    QString text = csvRow({QStringLiteral("Operation"), QStringLiteral("First number"),
-                           QStringLiteral("Second number"), QStringLiteral("Times asked"),
-                           QStringLiteral("Right"), QStringLiteral("Share right (%)"),
-                           QStringLiteral("Typical seconds"), QStringLiteral("Mastery")});
-    auto add = [&](const FactStats &fact) {
-        if (fact.asked == 0)
-            return;
-        text += csvRow({operationTitle(fact.type), fact.num1Text, fact.num2Text,
-                        QString::number(fact.asked), QString::number(fact.right),
-                        QString::number(qRound(100.0 * fact.right / fact.asked)),
-                        QString::number(fact.typicalSeconds, 'f', 1), masteryName(fact.mastery)});
-    };
-    for (const FactStats &fact : report.facts)
-        add(fact);
-    for (const FactStats &fact : report.otherFacts)
-        add(fact);
+namespace {
 
-    // The file appears whole or not at all.
+// The file appears whole or not at all.
+bool writeCsvFile(const QString &text, const QString &path, QString *error)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
         if (error)
@@ -558,6 +668,65 @@ bool writeProgressCsv(const ProgressReport &report, const QString &path, QString
         return false;
     }
     return true;
+}
+
+QString isoDate(QDate day)
+{
+    return day.isValid() ? day.toString(Qt::ISODate) : QString();
+}
+
+// Local date and time to the minute, as a spreadsheet reads it; "" for never.
+QString localTime(qint64 secs)
+{
+    if (secs <= 0)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace
+
+bool writeProgressCsv(const ProgressReport &report, const QString &learnerName, const QString &path,
+                      QString *error)
+{
+    QString text = csvRow(
+        {QStringLiteral("Learner"), QStringLiteral("Operation"), QStringLiteral("First number"),
+         QStringLiteral("Second number"), QStringLiteral("Times asked"), QStringLiteral("Right"),
+         QStringLiteral("Share right (%)"), QStringLiteral("Typical seconds"),
+         QStringLiteral("Mastery"), QStringLiteral("First asked"), QStringLiteral("Last asked"),
+         QStringLiteral("Box"), QStringLiteral("Due")});
+    auto add = [&](const FactStats &fact) {
+        if (fact.asked == 0)
+            return;
+        text += csvRow({learnerName, operationTitle(fact.type), fact.num1Text, fact.num2Text,
+                        QString::number(fact.asked), QString::number(fact.right),
+                        QString::number(qRound(100.0 * fact.right / fact.asked)),
+                        QString::number(fact.typicalSeconds, 'f', 1), masteryName(fact.mastery),
+                        localTime(fact.firstAsked), localTime(fact.lastAsked),
+                        QString::number(fact.box), isoDate(fact.due)});
+    };
+    for (const FactStats &fact : report.facts)
+        add(fact);
+    for (const FactStats &fact : report.otherFacts)
+        add(fact);
+    return writeCsvFile(text, path, error);
+}
+
+bool writeProgressDaysCsv(const ProgressReport &report, const QString &learnerName,
+                          const QString &path, QString *error)
+{
+    QString text =
+        csvRow({QStringLiteral("Learner"), QStringLiteral("Date"), QStringLiteral("Asked"),
+                QStringLiteral("Right"), QStringLiteral("Facts known")});
+    // From the first day with answers on: the days between count too, so the facts known read
+    // as a line.
+    bool begun = false;
+    for (const DayScore &day : report.allDays) {
+        begun = begun || day.asked > 0;
+        if (begun)
+            text += csvRow({learnerName, isoDate(day.day), QString::number(day.asked),
+                            QString::number(day.right), QString::number(day.known)});
+    }
+    return writeCsvFile(text, path, error);
 }
 
 } // namespace nivra

@@ -1,7 +1,14 @@
 #pragma once
 
-// What the progress report shows: per operation a grid of 13 by 13 facts, the score per day and
-// the facts missed most. Read from the Attempts history in one pass.
+// What the progress report shows: per operation a grid of 13 by 13 facts, the score, the answers
+// and the facts known per day, and the facts to practise now. Read from the Attempts history in
+// one pass.
+//
+// The schedule: each fact stands in a box of the spaced practice, derived from its first
+// attempts alone, so it needs no state of its own. The first attempt puts a fact in box 1; a
+// miss brings it back to box 1; a right answer moves it up one box when at least the box's
+// interval (1, 2, 4, 8, 16, 32 days) has passed since the attempt before. A fact is due on the
+// day of its last attempt plus its box's interval.
 //
 // The grids: for + and x the row is the first number and the column the second (7 x 8 is row 7,
 // column 8). The libraries keep - and / as the other way round of + and x ((a + b) - b and
@@ -54,6 +61,17 @@ struct FactStats
     QString num2Text;      // the fact it stands for; outside the grid they may be written otherwise
     bool isFact = true;    // false for the squares that stand for no fact (division by 0)
     qint64 lastMissed = 0; // the attempt id of the latest miss, 0 when never missed
+    qint64 firstAsked = 0; // unix seconds of the first and the latest first attempt, 0 when never
+    qint64 lastAsked = 0;  // asked
+    bool lastRight = false; // the latest first attempt was right
+    int box = 0;            // place in the schedule, 1 to kBoxes; 0 when never asked
+    QDate due;              // the day it is next due; invalid when never asked
+    qint64 problem = 0;     // the problem of Table2 that asks it (the facts to practise only)
+    static constexpr int kBoxes = 6;
+    // The days a fact waits in a box before it is due again: 1, 2, 4 ... 32.
+    static int intervalDays(int box) { return box < 1 ? 0 : 1 << (qMin(box, kBoxes) - 1); }
+    bool isDue(QDate today) const { return due.isValid() && due <= today; }
+    bool isKnown() const { return mastery == Mastery::Known; }
     int missed() const { return asked - right; }
     QString accessibleName() const; // e.g. "63 divided by 7: right 2 of 3"
 };
@@ -63,24 +81,33 @@ struct DayScore
     QDate day;
     int asked = 0;
     int right = 0;
+    int known = 0; // facts known at the end of the day
 };
 
 struct ProgressReport
 {
-    QStringList types;           // the four operations, in menu order
-    QList<FactStats> facts;      // types.size() * 13 * 13, type-major, then row, then column
-    QList<DayScore> days;        // one per day with attempts, over the last weeks, oldest first
-    QList<FactStats> mostMissed; // up to ten, most misses first, then the latest miss first
+    QStringList types;       // the four operations, in menu order
+    QList<FactStats> facts;  // types.size() * 13 * 13, type-major, then row, then column
+    QList<DayScore> days;    // one per day with attempts, over the last weeks, oldest first
+    QList<DayScore> allDays; // every day of those weeks, today the last
+    // What to practise now, up to ten facts that can be asked (a problem of Table2 stands for
+    // each): facts not known, due first, then those whose latest attempt was a miss, then the
+    // latest missed first. A fact whose last three first attempts were right is never here.
+    QList<FactStats> practise;
     // Facts asked that have no place in the grid (operands or answers beyond 0-12, written
     // otherwise, a - with a negative or a / with no whole answer, other codes), ordered by code,
     // then operands, as text (the bytes, as SQLite orders them); they count in the days and the
     // facts missed most.
     QList<FactStats> otherFacts;
-    int attempts = 0; // every first attempt recorded
-    QString error;    // why the history could not be read; empty when it was
+    int attempts = 0;          // every first attempt recorded
+    int knownNow = 0;          // facts known today (grid and others)
+    int knownFourWeeksAgo = 0; // facts known at the end of the day four weeks before today
+    int daysThisMonth = 0;     // days of today's month with answers
+    QDate today;
+    QString error; // why the history could not be read; empty when it was
 
-    static constexpr int kSide = 13;       // facts 0-12 on each side
-    static constexpr int kMostMissed = 10; // facts in mostMissed
+    static constexpr int kSide = 13;     // facts 0-12 on each side
+    static constexpr int kPractise = 10; // facts in practise
 
     // The square at row and column (0-12) of an operation's grid, laid out as said above.
     const FactStats &fact(int typeIndex, int row, int column) const
@@ -93,7 +120,12 @@ struct ProgressReport
 // without the history reads as nothing asked.
 ProgressReport readProgressReport(Database &db, QDate today, int weeks = 6);
 
-// The report as CSV for a spreadsheet; false and *error when the file cannot be written.
-bool writeProgressCsv(const ProgressReport &report, const QString &path, QString *error);
+// The report as CSV for a spreadsheet, a fact a row, each with the learner's name; false and
+// *error when the file cannot be written.
+bool writeProgressCsv(const ProgressReport &report, const QString &learnerName, const QString &path,
+                      QString *error);
+// One row per day of the report's weeks: date, problems asked, right, facts known.
+bool writeProgressDaysCsv(const ProgressReport &report, const QString &learnerName,
+                          const QString &path, QString *error);
 
 } // namespace nivra

@@ -81,6 +81,15 @@ private:
     QList<std::pair<QLabel *, FactGrid *>> m_parts;
 };
 
+QString otherFactsText(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("1 more fact was asked that has no square here; the charts and "
+                                   "the list count it too.")
+                  : QStringLiteral("%1 more facts were asked that have no square here; the charts "
+                                   "and the list count them too.")
+                        .arg(n);
+}
+
 // A cream panel framed in sunshine around a part of the window.
 QFrame *framed(const QString &name, QWidget *inside)
 {
@@ -155,57 +164,53 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     side->addWidget(explain);
     if (!m_report.otherFacts.isEmpty()) {
         const auto n = m_report.otherFacts.size();
-        lblOtherFacts = new QLabel(
-            n == 1 ? QStringLiteral("1 more fact was asked that has no square here; the chart and "
-                                    "the list count it too.")
-                   : QStringLiteral("%1 more facts were asked that have no square here; the chart "
-                                    "and the list count them too.")
-                         .arg(n));
+        lblOtherFacts = new QLabel(otherFactsText(n));
         lblOtherFacts->setObjectName(QStringLiteral("lblOtherFacts"));
         lblOtherFacts->setWordWrap(true);
         side->addWidget(lblOtherFacts);
     }
     side->addSpacing(6);
-    side->addWidget(heading(QStringLiteral("Right on the first try, per day"), 17));
-    if (m_report.days.isEmpty()) {
-        lblNoDays = new QLabel(QStringLiteral("No answers yet."));
-        lblNoDays->setObjectName(QStringLiteral("lblNoDays"));
-        side->addWidget(lblNoDays);
-    } else {
-        chtScore = new QChartView(makeScoreChart(m_report));
-        chtScore->setObjectName(QStringLiteral("chtScore"));
-        chtScore->setAccessibleName(QStringLiteral("Right on the first try, per day"));
-        chtScore->setRenderHint(QPainter::Antialiasing);
-        chtScore->setMinimumHeight(170);
-        chtScore->setMaximumHeight(300);
-        chtScore->setStyleSheet(QStringLiteral("background: transparent;"));
-        side->addWidget(chtScore, 1);
-    }
+    lblHeadline = heading(headlineText(m_report), 16);
+    lblHeadline->setObjectName(QStringLiteral("lblHeadline"));
+    lblHeadline->setWordWrap(true);
+    side->addWidget(lblHeadline);
+    // The chart's legend names its two series: the heading stays short enough for the side.
+    side->addWidget(heading(QStringLiteral("Per day"), 17));
+    const bool days = !m_report.days.isEmpty();
+    auto chartView = [&](QChart *chart, const char *name, const QString &accessible) {
+        auto *view = new QChartView(chart);
+        view->setObjectName(QString::fromLatin1(name));
+        view->setAccessibleName(accessible);
+        view->setRenderHint(QPainter::Antialiasing);
+        view->setMinimumSize(240, 170);
+        view->setMaximumHeight(280);
+        view->setStyleSheet(QStringLiteral("background: transparent;"));
+        return view;
+    };
+    lblNoDays = new QLabel(QStringLiteral("No answers yet."));
+    lblNoDays->setObjectName(QStringLiteral("lblNoDays"));
+    side->addWidget(lblNoDays);
+    chtScore = chartView(days ? makeScoreChart(m_report) : new QChart, "chtScore",
+                         QStringLiteral("Right on the first try and problems answered, per day"));
+    side->addWidget(chtScore, 1);
+    lblKnownHeading = heading(QStringLiteral("Facts known"), 17);
+    side->addWidget(lblKnownHeading);
+    chtKnown = chartView(days ? makeKnownChart(m_report) : new QChart, "chtKnown",
+                         QStringLiteral("Facts known, per day"));
+    side->addWidget(chtKnown, 1);
     side->addSpacing(6);
-    side->addWidget(heading(QStringLiteral("Missed most"), 17));
-    lstMostMissed = new QListWidget;
-    lstMostMissed->setObjectName(QStringLiteral("lstMostMissed"));
-    lstMostMissed->setAccessibleName(QStringLiteral("Missed most"));
-    lstMostMissed->setSelectionMode(QAbstractItemView::NoSelection);
-    lstMostMissed->setFocusPolicy(Qt::TabFocus);
-    for (const FactStats &fact : m_report.mostMissed) {
-        auto *item = new QListWidgetItem(mostMissedLine(fact), lstMostMissed);
-        item->setToolTip(factToolTip(fact));
-        item->setData(Qt::AccessibleTextRole, fact.accessibleName());
-    }
-    if (m_report.mostMissed.isEmpty())
-        new QListWidgetItem(QStringLiteral("Nothing missed yet."), lstMostMissed);
-    const int rows = qMax(1, int(m_report.mostMissed.size()));
-    // The style sheet's 15 px rows, with their spacing, and the frame.
-    QFont rowFont = lstMostMissed->font();
-    rowFont.setPixelSize(15);
-    lstMostMissed->setFixedHeight(rows * (QFontMetrics(rowFont).height() + 2) + 10);
-    lstMostMissed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    side->addWidget(lstMostMissed);
+    side->addWidget(heading(QStringLiteral("Practise now"), 17));
+    lstPractise = new QListWidget;
+    lstPractise->setObjectName(QStringLiteral("lstPractise"));
+    lstPractise->setAccessibleName(QStringLiteral("Practise now"));
+    lstPractise->setSelectionMode(QAbstractItemView::NoSelection);
+    lstPractise->setFocusPolicy(Qt::TabFocus);
+    lstPractise->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    side->addWidget(lstPractise);
     cmdPractise = new QPushButton(QStringLiteral("P&ractise these"));
     cmdPractise->setObjectName(QStringLiteral("cmdPractise"));
     cmdPractise->setToolTip(QStringLiteral("Makes these facts the next test"));
-    cmdPractise->setEnabled(!m_report.mostMissed.isEmpty());
+    showReport();
     side->addWidget(cmdPractise, 0, Qt::AlignLeft);
     side->addStretch();
     auto *sideColumn = new QWidget;
@@ -223,6 +228,9 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
 
     auto *title = heading(u"How " + learnerName + u" is doing", 22);
     title->setObjectName(QStringLiteral("lblTitle"));
+    // A long name wraps, and never makes the window wider than the screen.
+    title->setWordWrap(true);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cmdPrint = new QPushButton(QStringLiteral("&Print"));
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setToolTip(QStringLiteral("Prints this report"));
@@ -259,6 +267,52 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     connect(cmdPractise, &QPushButton::clicked, this, &frmProgress::practise);
     connect(cmdPrint, &QPushButton::clicked, this, &frmProgress::print);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// What follows the report: the figures, the charts and the list, shown anew when it changes.
+void frmProgress::showReport()
+{
+    lblHeadline->setText(headlineText(m_report));
+    const bool days = !m_report.days.isEmpty();
+    lblNoDays->setVisible(!days);
+    for (QChartView *view : {chtScore, chtKnown})
+        view->setVisible(days);
+    lblKnownHeading->setVisible(days);
+
+    lstPractise->clear();
+    for (const FactStats &fact : m_report.practise) {
+        auto *item = new QListWidgetItem(practiseLine(fact, m_today), lstPractise);
+        item->setToolTip(factToolTip(fact));
+        item->setData(Qt::AccessibleTextRole, fact.accessibleName());
+    }
+    if (m_report.practise.isEmpty())
+        new QListWidgetItem(QStringLiteral("Nothing to practise yet."), lstPractise);
+    const int rows = qMax(1, int(m_report.practise.size()));
+    // The style sheet's 15 px rows, with their spacing, and the frame.
+    QFont rowFont = lstPractise->font();
+    rowFont.setPixelSize(15);
+    lstPractise->setFixedHeight(rows * (QFontMetrics(rowFont).height() + 2) + 10);
+    cmdPractise->setEnabled(!m_report.practise.isEmpty());
+    if (lblOtherFacts)
+        lblOtherFacts->setText(otherFactsText(m_report.otherFacts.size()));
+}
+
+void frmProgress::setReport(ProgressReport report)
+{
+    // The grids read the report held here: they only need painting again.
+    m_report = std::move(report);
+    for (FactGrid *grid : grids) {
+        if (grid)
+            grid->update();
+    }
+    if (!m_report.days.isEmpty()) {
+        for (QChartView *view : {chtScore, chtKnown}) {
+            QChart *old = view->chart();
+            view->setChart(view == chtScore ? makeScoreChart(m_report) : makeKnownChart(m_report));
+            delete old;
+        }
+    }
+    showReport();
 }
 
 void frmProgress::showOnScreen()
@@ -303,7 +357,10 @@ void frmProgress::closeEvent(QCloseEvent *event)
 
 void frmProgress::practise()
 {
-    Q_EMIT practiseRequested();
+    QList<qint64> problems;
+    for (const FactStats &fact : m_report.practise)
+        problems << fact.problem;
+    Q_EMIT practiseRequested(problems);
     close();
 }
 

@@ -19,7 +19,8 @@ namespace nivra {
 class FactGrid;
 
 // The parents' window: per operation which facts the child knows and which it keeps missing,
-// the score per day, and the ten facts missed most, which "Practise these" turns into the
+// whether it is getting better (facts known now and four weeks ago, the score, the answers and
+// the facts known per day), and the facts to practise now, which "Practise these" turns into the
 // next test. It prints the same report and deletes itself when closed.
 class frmProgress : public QWidget
 {
@@ -32,6 +33,8 @@ public:
                 PreviewProvider preview, QWidget *parent = nullptr);
 
     const ProgressReport &report() const { return m_report; }
+    // The history changed (an answer, a give-up): the window shows the report read anew.
+    void setReport(ProgressReport report);
     // Shown at a size that fits the screen it opens on.
     void showOnScreen();
 
@@ -39,7 +42,11 @@ public:
     void print();
 
     std::array<FactGrid *, 4> grids{};
+    // Facts known now and four weeks ago, days practised this month.
+    QLabel *lblHeadline = nullptr;
     QChartView *chtScore = nullptr;
+    QChartView *chtKnown = nullptr;
+    QLabel *lblKnownHeading = nullptr;
     QLabel *lblNoDays = nullptr;
     // How to read a square: what its row and its column are.
     QLabel *lblExplain = nullptr;
@@ -48,15 +55,15 @@ public:
     QLabel *lblOtherFacts = nullptr;
     // Why the history could not be read, when it could not.
     QLabel *lblError = nullptr;
-    QListWidget *lstMostMissed = nullptr;
+    QListWidget *lstPractise = nullptr;
     QPushButton *cmdPractise = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdClose = nullptr;
 
 Q_SIGNALS:
-    // "Practise these": the main window makes the facts missed most its test; this window
-    // closes right after.
-    void practiseRequested();
+    // "Practise these": the main window makes the problems of the facts listed its test; this
+    // window closes right after.
+    void practiseRequested(const QList<qint64> &problems);
     // The window was closed (Close, "Practise these" or its frame); it deletes itself next.
     void closed();
 
@@ -65,6 +72,7 @@ protected:
 
 private:
     void practise();
+    void showReport();
 
     ProgressReport m_report;
     QString m_learnerName;

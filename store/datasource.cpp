@@ -744,21 +744,18 @@ bool DataSource::requery(const Query &query)
             QStringLiteral("SELECT %1, * FROM Table2 WHERE %2 ORDER BY rowid").arg(key, missed);
         break;
     }
-    case Query::Form::MostMissed:
-        // The facts ranked from their misses alone (an index holds them); only a problem that
-        // still is that fact stands for it, as an edited one may now be another.
-        built.sql = QStringLiteral(
-                        "SELECT Table2.rowid AS %1, Table2.* FROM (SELECT type, num1, num2, "
-                        "problem, count(*) AS misses, max(id) AS latest FROM Attempts WHERE "
-                        "right = 0 GROUP BY type, num1, num2) AS m JOIN Table2 ON Table2.id = "
-                        "coalesce((SELECT id FROM Table2 WHERE id = m.problem AND type = m.type "
-                        "AND num1 = m.num1 AND num2 = m.num2), (SELECT id FROM Table2 WHERE type "
-                        "= m.type AND num1 = m.num1 AND num2 = m.num2 ORDER BY id LIMIT 1)) "
-                        "ORDER BY m.misses DESC, m.latest DESC")
-                        .arg(keyAlias());
-        built.limit = query.count();
+    case Query::Form::MostMissed: {
+        // The problems the report named, bound one by one; none names nothing.
+        QStringList ids;
+        for (const QString &id : query.values()) {
+            built.texts << id;
+            ids << QStringLiteral("CAST(?%1 AS INTEGER)").arg(built.texts.size());
+        }
+        built.sql = QStringLiteral("SELECT %1, * FROM Table2 WHERE id IN (%2) ORDER BY rowid")
+                        .arg(key, ids.isEmpty() ? QStringLiteral("NULL") : ids.join(u", "));
         built.shuffled = true;
         break;
+    }
     case Query::Form::LibraryList:
         built.sql = QStringLiteral("SELECT %1, * FROM Table3 ORDER BY rowid").arg(key);
         break;

@@ -61,10 +61,12 @@ Query Query::libraryProblems(const QString &library)
     return q;
 }
 
-Query Query::mostMissed(int count)
+Query Query::mostMissed(const QList<qint64> &problems)
 {
     Query q(Form::MostMissed);
-    q.m_count = count;
+    for (qint64 id : problems)
+        q.m_values << QString::number(id);
+    q.m_count = int(problems.size());
     return q;
 }
 

@@ -53,10 +53,9 @@ public:
     static Query libraryList() { return Query(Form::LibraryList); }
     static Query libraryLookup(const QString &library);
     static Query libraryProblems(const QString &library);
-    // One problem for each of the facts missed most at the first attempt (the same type, num1
-    // and num2), most misses first and then the latest miss, shuffled: the latest missed
-    // problem of the fact, or another of the same fact where that one was deleted.
-    static Query mostMissed(int count = 10);
+    // The practice the progress report chose: the problems given (Table2.id), shuffled; one
+    // deleted since is left out.
+    static Query mostMissed(const QList<qint64> &problems);
 
     Form form() const { return m_form; }
     QString name() const;

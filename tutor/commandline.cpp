@@ -21,7 +21,8 @@ struct Option
 {
     const char16_t *name;
     std::optional<Command> starts;
-    unsigned with; // bits of the commands
+    unsigned with;     // bits of the commands
+    bool flag = false; // takes no value
 };
 
 constexpr unsigned kPrinting = bit(Command::Print);
@@ -36,6 +37,7 @@ const Option kOptions[] = {
     {u"--seed", std::nullopt, kPrinting},
     {u"--pdf", std::nullopt, kPrinting},
     {u"--progress-csv", Command::ProgressCsv, bit(Command::ProgressCsv)},
+    {u"--days", std::nullopt, bit(Command::ProgressCsv), true},
 };
 
 const Option *findOption(const QString &name)
@@ -105,6 +107,8 @@ bool readOption(CommandLine &line, const QString &name, const QString &value)
         line.pdf = value;
     } else if (name == u"--progress-csv") {
         line.progressCsv = value;
+    } else if (name == u"--days") {
+        line.progressDays = true;
     }
     return true;
 }
@@ -127,8 +131,8 @@ InfoRequest infoRequest(const QStringList &arguments)
             return InfoRequest::Help;
         if (arg == QLatin1String("--version"))
             return InfoRequest::Version;
-        // Every option takes a value, and its value is not an option.
-        if (findOption(arg))
+        // Every option but a flag takes a value, and its value is not an option.
+        if (const Option *option = findOption(arg); option && !option->flag)
             ++i;
     }
     return InfoRequest::None;
@@ -162,6 +166,11 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
                              : QStringLiteral("unknown option %1.").arg(arg);
             return line;
         }
+        if (option->flag) {
+            given << option;
+            readOption(line, arg, QString());
+            continue;
+        }
         // A value that looks like an option is one: "--pdf --help" names no file.
         if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(u"--")) {
             line.error = QStringLiteral("%1 needs a value.").arg(arg);
@@ -185,10 +194,17 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
     });
     if (misplaced != given.cend()) {
         const QString name = QString::fromUtf16((*misplaced)->name);
-        // Without a command only the options of --print are out of place.
+        // Without a command only the options of one are out of place: that one is named.
+        QString command;
+        for (const Option &option : kOptions) {
+            if (option.starts && ((*misplaced)->with & bit(*option.starts)) != 0) {
+                command = QString::fromUtf16(option.name);
+                break;
+            }
+        }
         line.error = starter ? QStringLiteral("%1 cannot be used with %2.")
                                    .arg(name, QString::fromUtf16(starter->name))
-                             : QStringLiteral("%1 goes only with --print.").arg(name);
+                             : QStringLiteral("%1 goes only with %2.").arg(name, command);
         return line;
     }
     if (line.command == Command::Print && line.pdf.isEmpty())

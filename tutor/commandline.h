@@ -34,8 +34,9 @@ struct CommandLine
     int count = 0;   // 0 for every problem
     std::optional<std::uint32_t> seed;
     QString pdf;
-    QString progressCsv; // --progress-csv OUT.csv
-    QString error;       // one line saying what could not be understood
+    QString progressCsv;       // --progress-csv OUT.csv
+    bool progressDays = false; // --days: one row per day in place of one per fact
+    QString error;             // one line saying what could not be understood
 };
 
 CommandLine parseCommandLine(const QStringList &arguments, const QString &traceFromEnvironment);
@@ -58,7 +59,7 @@ inline constexpr char CommandLineUsage[] =
     "usage: nivra-math [--app-dir DIR] [--trace FILE] [--character-demo NAME]\n"
     "       nivra-math --print DOCUMENT [--library NAME] [--count N] [--seed N]\n"
     "                  --pdf OUT.pdf [--app-dir DIR]\n"
-    "       nivra-math --progress-csv OUT.csv [--app-dir DIR]\n"
+    "       nivra-math --progress-csv OUT.csv [--days] [--app-dir DIR]\n"
     "       nivra-math --help | --version\n";
 
 } // namespace nivra

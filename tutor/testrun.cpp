@@ -7,7 +7,10 @@
 #include "sound.h"
 #include "tutorstate.h"
 
+#include <QScopeGuard>
+
 #include <limits>
+#include <utility>
 
 namespace nivra {
 
@@ -243,8 +246,9 @@ bool TestRun::stored(bool ok)
 
 void TestRun::askProblem()
 {
-    m_character.speak(u" What is " + literalSpeech(m_state.Num1.text()) + u' ' +
-                      m_state.get(F::txtType) + u' ' + literalSpeech(m_state.Num2.text()));
+    m_questionSpeech =
+        m_character.speak(u" What is " + literalSpeech(m_state.Num1.text()) + u' ' +
+                          m_state.get(F::txtType) + u' ' + literalSpeech(m_state.Num2.text()));
 }
 
 // A problem with an unknown code keeps the previous word and display.
@@ -361,8 +365,16 @@ void TestRun::recordFirstAttempt(bool right, bool gaveUp)
     // A set changed under a running test leaves no asking time for the problem now current.
     const bool timed = m_askedId == set.value(QStringLiteral("id")) && m_askedAt.isValid();
     attempt.askedAt = (timed ? m_askedAt : m_clock.now()).toSecsSinceEpoch();
-    if (timed)
-        attempt.seconds = double(qMax<qint64>(0, m_clock.elapsedMs() - m_askedMs)) / 1000.0;
+    if (timed) {
+        // Timed from when the question had been said in full, not from when it was queued
+        // behind the reply to the last answer; without a voice, from when it was shown. A
+        // question still being said, or waiting, when the answer came took no time.
+        const qint64 now = m_clock.elapsedMs();
+        const qint64 spoken = m_character.spokenAt(m_questionSpeech);
+        const qint64 from = spoken == -1 ? now : qMax(m_askedMs, spoken);
+        attempt.seconds = double(qMax<qint64>(0, now - from)) / 1000.0;
+    }
+    m_recorded = true;
     if (!stageFirstAttempt(set.database(), attempt))
         Q_EMIT storeFailed(QStringLiteral("The answer could not be added to the progress "
                                           "history: %1.")
@@ -378,8 +390,16 @@ void TestRun::countAttempt(bool right)
     m_state.set(F::txtTotal, incremented(m_state.get(F::txtTotal)));
 }
 
+// Said once the answer check or the give-up is over, when the row and its attempt are stored.
+void TestRun::sayRecorded()
+{
+    if (std::exchange(m_recorded, false))
+        Q_EMIT attemptRecorded();
+}
+
 void TestRun::checkAnswer()
 {
+    const auto said = qScopeGuard([this] { sayRecorded(); });
     m_character.stop();
     const QString pod = m_state.get(F::pod1);
     if (pod == completedText())
@@ -476,6 +496,7 @@ void TestRun::endOfTest()
 
 void TestRun::giveUp()
 {
+    const auto said = qScopeGuard([this] { sayRecorded(); });
     m_character.stop();
     const QString pod = m_state.get(F::pod1);
     const QString name = literalSpeech(m_state.txtName.text());

@@ -139,6 +139,9 @@ Q_SIGNALS:
     // A change to the TestSet could not be stored; Form1 shows it in a message box.
     void storeFailed(const QString &message);
     void feedbackChanged();
+    // A first attempt was added to the history (it is in the file once the answer check or the
+    // give-up that made it has returned).
+    void attemptRecorded();
 
 private:
     void askProblem();
@@ -150,6 +153,7 @@ private:
     bool shownIsCurrent();
     void noteAsked();
     void recordFirstAttempt(bool right, bool gaveUp);
+    void sayRecorded();
     void endOfTest();
     void setFeedback(Feedback feedback, const QString &caption);
     void focusAnswer();
@@ -168,6 +172,8 @@ private:
     QString m_askedId;
     QDateTime m_askedAt;
     qint64 m_askedMs = 0;
+    quint64 m_questionSpeech = 0; // the character's number for the question's speech
+    bool m_recorded = false;      // an attempt was staged by the check or give-up under way
 };
 
 } // namespace nivra

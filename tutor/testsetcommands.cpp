@@ -123,7 +123,8 @@ const QString &TestSetCommands::practiceMostMissed()
     return caption;
 }
 
-bool TestSetCommands::practiseMostMissed(const std::function<void()> &cameBack)
+bool TestSetCommands::practiseMostMissed(const QList<qint64> &problems,
+                                         const std::function<void()> &cameBack)
 {
     m_character.stopAll();
     if (cameBack)
@@ -131,7 +132,7 @@ bool TestSetCommands::practiseMostMissed(const std::function<void()> &cameBack)
     m_state.restFxlabWord();
     const QString name = literalSpeech(m_state.txtName.text());
     m_random.seedFromClock(m_clock);
-    if (!requery(Query::mostMissed()))
+    if (!requery(Query::mostMissed(problems)))
         return false;
     if (m_state.data2().atEnd()) {
         m_character.speak(u"Wow, " + name +

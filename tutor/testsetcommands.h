@@ -48,12 +48,13 @@ public:
 
     // lblChapter of a practice of the facts missed most.
     static const QString &practiceMostMissed();
-    // "Practise these" of the progress report: the test becomes one problem for each of the
-    // ten facts missed most at the first attempt, shuffled, ready for Start Test. With nothing
+    // "Practise these" of the progress report: the test becomes the problems it lists for the
+    // facts to practise now, shuffled, ready for Start Test. With nothing
     // missed yet every problem comes back; false then, and when the set cannot be read.
     // A window that had sent the character away brings it back in cameBack: its StopAll drops
     // whatever was queued before, a Show too.
-    bool practiseMostMissed(const std::function<void()> &cameBack = {});
+    bool practiseMostMissed(const QList<qint64> &problems,
+                            const std::function<void()> &cameBack = {});
 
 Q_SIGNALS:
     void openLibrarySelection();

@@ -107,6 +107,15 @@ void TestCommandLine::exitStatus_data()
     QTest::newRow("a progress report written")
         << QStringList{u"--progress-csv"_s, u"p.csv"_s, u"--app-dir"_s, u"APP"_s} << Done
         << QString() << u"p.csv"_s << false;
+    QTest::newRow("a progress report by day written")
+        << QStringList{u"--days"_s, u"--progress-csv"_s, u"d.csv"_s, u"--app-dir"_s, u"APP"_s}
+        << Done << QString() << u"d.csv"_s << false;
+    QTest::newRow("--days with no --progress-csv")
+        << QStringList{u"--days"_s} << BadCommand << u"--days goes only with --progress-csv."_s
+        << QString() << true;
+    QTest::newRow("--days with --print")
+        << QStringList{u"--print"_s, u"list"_s, u"--pdf"_s, u"x.pdf"_s, u"--days"_s} << BadCommand
+        << u"--days cannot be used with --print."_s << QString() << true;
 
     for (const char *bad : {"--bogus", "-h", "--print=sheet", "-", "help"})
         QTest::addRow("unknown %s", bad)
@@ -197,9 +206,11 @@ void TestCommandLine::readingNeverWrites_data()
     QTest::addColumn<QString>("database");
     const QStringList print{u"--print"_s, u"results"_s, u"--pdf"_s, u"OUT/r.pdf"_s};
     const QStringList csv{u"--progress-csv"_s, u"OUT/p.csv"_s};
+    const QStringList days{u"--progress-csv"_s, u"OUT/p.csv"_s, u"--days"_s};
     for (const char *database : {"current", "first version", "read-only folder"}) {
         QTest::addRow("print, %s", database) << print << QString::fromLatin1(database);
         QTest::addRow("progress report, %s", database) << csv << QString::fromLatin1(database);
+        QTest::addRow("progress by day, %s", database) << days << QString::fromLatin1(database);
     }
 }
 
@@ -272,7 +283,7 @@ void TestCommandLine::helpManPageAndReadmeAgree()
         QVERIFY2(man.contains(QString(o).replace(u'-', u"\\-"_s)), qPrintable(o));
     // The README tells the options of the commands a parent or teacher types.
     for (const char *o : {"--app-dir", "--print", "--library", "--count", "--seed", "--pdf",
-                          "--progress-csv", "--help"})
+                          "--progress-csv", "--days", "--help"})
         QVERIFY2(options.contains(QLatin1String(o)) && readme.contains(QLatin1String(o)), o);
     QVERIFY(help.out.contains(u"Exit status: 0 done, 1 the database could not be opened, 2 a bad "
                               "command line or a\ndocument that could not be written."_s));

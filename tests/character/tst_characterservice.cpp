@@ -115,6 +115,55 @@ private Q_SLOTS:
         QVERIFY(c.isVisible());
     }
 
+    // When each speech was over: said in full where it ended on the timeline, cut off or
+    // dropped when stopped; waiting or running it is not over yet.
+    void spokenAt_data()
+    {
+        QTest::addColumn<QString>("stop"); // "", "stop" or "stopAll", 200 ms in
+        QTest::newRow("said in full, one after the other") << QString();
+        QTest::newRow("the first cut off, the second said") << u"stop"_s;
+        QTest::newRow("both dropped") << u"stopAll"_s;
+    }
+
+    void spokenAt()
+    {
+        QFETCH(QString, stop);
+        AgentConnection agent(*m_service);
+        CharacterHandle c = loadTiny(agent);
+        auto *marks = record(agent, c);
+        const quint64 first = c.speak(u"One two three four five six seven.\\mrk=1\\"_s);
+        const quint64 second = c.speak(u"Eight nine ten.\\mrk=2\\"_s);
+        QVERIFY(first != 0 && second != first);
+        QCOMPARE(c.spokenAt(second), -1);
+        QCOMPARE(c.spokenAt(second + 1), -2);
+        QCOMPARE(CharacterHandle().speak(u"Nobody"_s), 0u);
+        QCOMPARE(CharacterHandle().spokenAt(first), -2);
+        m_clock.advance(200);
+        m_service->process();
+        const qint64 stoppedAt = m_clock.elapsedMs();
+        if (stop == u"stop")
+            c.stop();
+        else if (stop == u"stopAll")
+            c.stopAll();
+        m_service->runUntilIdle();
+        if (stop.isEmpty()) {
+            QCOMPARE(marks->size(), 2);
+            // A bookmark at a speech's end is raised by the step that passes the end.
+            for (int k = 0; k < 2; ++k) {
+                const qint64 at = c.spokenAt(k == 0 ? first : second);
+                QVERIFY2(at <= marks->at(k).ms && at >= marks->at(k).ms - 20,
+                         qPrintable(u"%1 %2"_s.arg(at).arg(marks->at(k).ms)));
+            }
+            QVERIFY(c.spokenAt(second) > c.spokenAt(first) + 300);
+        } else {
+            QCOMPARE(c.spokenAt(first), stoppedAt);
+            if (stop == u"stopAll")
+                QCOMPARE(c.spokenAt(second), stoppedAt);
+            else
+                QVERIFY(c.spokenAt(second) > stoppedAt + 300);
+        }
+    }
+
     void stopVersusStopAll_data()
     {
         QTest::addColumn<bool>("all");

@@ -105,7 +105,8 @@ struct RunFixture : test::TutorFixture
         return {};
     }
 
-    // The history as stored in the file: "num1 type num2 answer right/wrong [gave up] secs".
+    // The history as stored in the file: "num1 type num2 answer right/wrong [gave up] secs",
+    // the seconds to a tenth (the character is processed in steps of a few ms).
     QString attempts() const
     {
         return test::storedValue(
@@ -113,16 +114,20 @@ struct RunFixture : test::TutorFixture
             u"SELECT ifnull(group_concat(a, '; '), '') FROM (SELECT num1 || ' ' || type || ' ' ||"
             " num2 || ' ' || quote(answer) || ' ' || CASE right WHEN 1 THEN 'right' ELSE 'wrong'"
             " END || CASE gave_up WHEN 1 THEN ' gave up' ELSE '' END || ' ' ||"
-            " ifnull(seconds, 'untimed') || ' ' || library AS a FROM Attempts ORDER BY id)"_s);
+            " ifnull(round(seconds, 1), 'untimed') || ' ' || library AS a FROM Attempts ORDER BY"
+            " id)"_s);
     }
 
-    // "start", "wait 2500" (ms), "tell 56", "giveup 5", "giveup".
-    void act(const QString &action)
+    // "start", "say" (the character says all it was asked to), "wait 2500" (ms, with nothing
+    // said), "tell 56", "giveup 5", "giveup". Returns the ms "say" took.
+    qint64 act(const QString &action)
     {
         const QString verb = action.section(u' ', 0, 0);
         const QString rest = action.section(u' ', 1);
         if (verb == u"start") {
             run->startTest();
+        } else if (verb == u"say") {
+            return trace->service.runUntilIdle();
         } else if (verb == u"wait") {
             clock.advance(rest.toLongLong());
         } else if (verb == u"tell") {
@@ -132,8 +137,9 @@ struct RunFixture : test::TutorFixture
             run->answerEdited(rest);
             run->giveUp();
         } else {
-            QFAIL(qPrintable(u"unknown action "_s + action));
+            qFatal("unknown action %s", qPrintable(action));
         }
+        return 0;
     }
 };
 
@@ -223,6 +229,8 @@ private Q_SLOTS:
     void refusesANewerDatabase();
     void attemptsThroughTheTestRun_data();
     void attemptsThroughTheTestRun();
+    void timeExcludesSpeech();
+    void giveUpAtOnce();
     void attemptWaitsForItsOutcome();
     void mastery_data();
     void mastery();
@@ -232,11 +240,15 @@ private Q_SLOTS:
     void reportWithoutHistory();
     void longHistory();
     void csvReadBack();
+    void daysCsv();
     void csvUnwritable();
     void csvCommand_data();
     void csvCommand();
-    void practiseMostMissed_data();
-    void practiseMostMissed();
+    void practiseNow_data();
+    void practiseNow();
+    void schedule_data();
+    void schedule();
+    void knownOverTime();
     void practiseWithNothingMissed();
 };
 
@@ -306,26 +318,31 @@ void TestProgress::attemptsThroughTheTestRun_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("history");
 
-    QTest::newRow("right") << QStringList{u"start"_s, u"wait 2500"_s, u"tell 56"_s}
+    QTest::newRow("right") << QStringList{u"start"_s, u"say"_s, u"wait 2500"_s, u"tell 56"_s}
                            << u"7 time 8 '56' right 2.5 Fixture"_s;
     QTest::newRow("wrong then right: the first try only")
-        << QStringList{u"start"_s,     u"wait 4000"_s, u"tell 54"_s,
-                       u"wait 1000"_s, u"tell 55"_s,   u"tell 56"_s}
+        << QStringList{u"start"_s,     u"say"_s,     u"wait 4000"_s, u"tell 54"_s,
+                       u"wait 1000"_s, u"tell 55"_s, u"tell 56"_s}
         << u"7 time 8 '54' wrong 4.0 Fixture"_s;
     QTest::newRow("give up, then the answer told")
-        << QStringList{u"start"_s, u"wait 9000"_s, u"giveup"_s, u"tell 56"_s}
+        << QStringList{u"start"_s, u"say"_s, u"wait 9000"_s, u"giveup"_s, u"tell 56"_s}
         << u"7 time 8 '' wrong gave up 9.0 Fixture"_s;
     QTest::newRow("give up with the right answer typed counts as right")
-        << QStringList{u"start"_s, u"wait 1000"_s, u"giveup 56"_s, u"tell 56"_s}
+        << QStringList{u"start"_s, u"say"_s, u"wait 1000"_s, u"giveup 56"_s, u"tell 56"_s}
         << u"7 time 8 '56' right gave up 1.0 Fixture"_s;
     QTest::newRow("give up after a wrong try adds nothing")
         << QStringList{u"start"_s, u"tell 1"_s, u"giveup"_s, u"tell 56"_s}
         << u"7 time 8 '1' wrong 0.0 Fixture"_s;
     QTest::newRow("the next problem is timed from its own asking")
-        << QStringList{u"start"_s, u"wait 3000"_s, u"tell 56"_s, u"wait 1500"_s, u"tell 12"_s}
+        << QStringList{u"start"_s, u"say"_s,       u"wait 3000"_s, u"tell 56"_s,
+                       u"say"_s,   u"wait 1500"_s, u"tell 12"_s}
         << u"7 time 8 '56' right 3.0 Fixture; 9 add 3 '12' right 1.5 Fixture"_s;
+    // Told while the question is still being said, or before the reply before it is over.
+    QTest::newRow("told before the question was said in full")
+        << QStringList{u"start"_s, u"wait 900"_s, u"tell 56"_s, u"wait 2000"_s, u"tell 12"_s}
+        << u"7 time 8 '56' right 0.0 Fixture; 9 add 3 '12' right 0.0 Fixture"_s;
     QTest::newRow("a restarted test records again")
-        << QStringList{u"start"_s,    u"tell 56"_s, u"start"_s,
+        << QStringList{u"start"_s,    u"tell 56"_s, u"start"_s,  u"say"_s,
                        u"wait 500"_s, u"tell 50"_s, u"tell 56"_s}
         << u"7 time 8 '56' right 0.0 Fixture; 7 time 8 '50' wrong 0.5 Fixture"_s;
 }
@@ -344,6 +361,49 @@ void TestProgress::attemptsThroughTheTestRun()
     const ProgressReport report = readProgressReport(*f.db, f.clock.now().date());
     QCOMPARE(report.days.size(), 1);
     QCOMPARE(report.days.at(0).asked, int(history.count(u"; ")) + 1);
+}
+
+// The time to answer runs from the moment the question has been said in full: the long reply to
+// the answer before, and the question itself, are the character's time, not the learner's.
+void TestProgress::timeExcludesSpeech()
+{
+    RunFixture f;
+    NIVRA_OPEN(f, u"time 7 8 56; add 9 3 12"_s);
+    f.act(u"start"_s);
+    const qint64 greeting = f.act(u"say"_s);
+    f.act(u"wait 2000"_s);
+    f.act(u"tell 56"_s);
+    const qint64 reply = f.act(u"say"_s);
+    f.act(u"wait 1500"_s);
+    f.act(u"tell 12"_s);
+    // The greeting and the question, the reply and the next question took seconds of speech.
+    QVERIFY2(greeting > 2000 && reply > 2000, qPrintable(u"%1 %2"_s.arg(greeting).arg(reply)));
+    QCOMPARE(f.attempts(), u"7 time 8 '56' right 2.0 Fixture; 9 add 3 '12' right 1.5 Fixture"_s);
+
+    // Without a character the time runs from when the problem was shown.
+    RunFixture silent;
+    NIVRA_OPEN(silent, u"time 7 8 56"_s);
+    silent.run->setCharacter({});
+    silent.act(u"start"_s);
+    silent.act(u"wait 2500"_s);
+    silent.act(u"tell 56"_s);
+    QCOMPARE(silent.attempts(), u"7 time 8 '56' right 2.5 Fixture"_s);
+}
+
+// A give-up is in the history at once, before any other answer: the progress window opened
+// right after shows it.
+void TestProgress::giveUpAtOnce()
+{
+    RunFixture f;
+    NIVRA_OPEN(f, u"time 7 8 56; add 9 3 12"_s);
+    f.act(u"start"_s);
+    f.act(u"tell 56"_s);
+    f.act(u"giveup"_s);
+    QCOMPARE(f.attempts(),
+             u"7 time 8 '56' right 0.0 Fixture; 9 add 3 '' wrong gave up 0.0 Fixture"_s);
+    const ProgressReport report = readProgressReport(*f.db, f.clock.now().date());
+    QCOMPARE(report.fact(0, 9, 3).asked, 1);
+    QCOMPARE(report.practise.size(), 1);
 }
 
 // The attempt reaches the file with its outcome and not before: a store that fails keeps both
@@ -457,12 +517,14 @@ void TestProgress::report()
         other << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
     QCOMPARE(other, (QStringList{u"07 add 1"_s, u"13 add 1"_s, u"9 div 0"_s, u"2 pow 3"_s}));
 
-    // Two misses each: the latest miss first; then one miss each, the latest first.
+    // To practise: the facts not known that a problem asks, due first (missed before today),
+    // then those missed today, the latest miss first; 7 x 8, right last, comes after those
+    // whose latest answer was a miss. Facts no problem asks are left out.
     QStringList missed;
-    for (const FactStats &fact : r.mostMissed)
+    for (const FactStats &fact : r.practise)
         missed << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
-    QCOMPARE(missed, (QStringList{u"7 time 8"_s, u"6 sub 2"_s, u"2 pow 3"_s, u"13 add 1"_s,
-                                  u"9 div 0"_s, u"144 div 12"_s, u"0 div 1"_s, u"1 add 1"_s}));
+    QCOMPARE(missed, (QStringList{u"6 sub 2"_s, u"1 add 1"_s, u"144 div 12"_s, u"0 div 1"_s,
+                                  u"7 time 8"_s}));
 
     QStringList days;
     for (const DayScore &day : r.days)
@@ -533,9 +595,13 @@ void TestProgress::gridSquare()
     QCOMPARE(fact->num1, operands.at(1).toInt());
     QCOMPARE(fact->num2, operands.at(2).toInt());
     QCOMPARE(fact->accessibleName(), name);
-    // The facts missed most and the CSV name it as asked.
-    QCOMPARE(r.mostMissed.size(), 1);
-    QCOMPARE(r.mostMissed.first().accessibleName(), name);
+    // The facts to practise name it as asked, when a problem asks it.
+    const QString problems = test::storedValue(
+        h.app.dbPath(), u"SELECT count(*) FROM Table2 WHERE type = '%1' AND num1 = '%2' AND num2 ="
+                        " '%3'"_s.arg(operands.at(0), operands.at(1), operands.at(2)));
+    QCOMPARE(r.practise.size(), problems == u"0" ? 0 : 1);
+    if (!r.practise.isEmpty())
+        QCOMPARE(r.practise.first().accessibleName(), name);
 }
 
 void TestProgress::reportWithoutHistory()
@@ -549,7 +615,8 @@ void TestProgress::reportWithoutHistory()
     QVERIFY(r.error.isEmpty());
     QCOMPARE(r.facts.size(), 4 * 13 * 13);
     QCOMPARE(r.attempts, 0);
-    QVERIFY(r.mostMissed.isEmpty() && r.days.isEmpty() && r.otherFacts.isEmpty());
+    QVERIFY(r.practise.isEmpty() && r.days.isEmpty() && r.otherFacts.isEmpty());
+    QCOMPARE(r.knownNow, 0);
     // Squares never asked stand for their facts; row 0 of division for none.
     QCOMPARE(r.fact(0, 7, 9).accessibleName(), u"7 plus 9: not asked yet"_s);
     QCOMPARE(r.fact(1, 7, 9).accessibleName(), u"16 minus 7: not asked yet"_s);
@@ -624,13 +691,17 @@ void TestProgress::longHistory()
         test::storedValue(h.app.dbPath(),
                           u"SELECT count(*) FROM Attempts WHERE asked_at >= %1"_s.arg(
                               QDateTime(kToday.addDays(-41), QTime(0, 0)).toSecsSinceEpoch())));
+    QList<qint64> problems;
+    for (const FactStats &f : r.practise)
+        problems << f.problem;
     DataSource practice(db);
-    QVERIFY(practice.requery(Query::mostMissed()));
+    QVERIFY(practice.requery(Query::mostMissed(problems)));
     QStringList practised, missed;
     for (; !practice.atEnd(); practice.moveNext())
         practised << practice.value(u"type"_s) + practice.value(u"num1"_s) + u'/' +
                          practice.value(u"num2"_s);
-    for (const FactStats &f : r.mostMissed)
+    QCOMPARE(r.practise.size(), ProgressReport::kPractise);
+    for (const FactStats &f : r.practise)
         missed << f.type + f.num1Text + u'/' + f.num2Text;
     practised.sort();
     missed.sort();
@@ -645,30 +716,63 @@ void TestProgress::csvReadBack()
                              kToday) +
                       // An operand of the editor's with a comma, a quote and a line break.
                       u"INSERT INTO Attempts (problem, type, num1, num2, answer, right, asked_at)"
-                      " VALUES (0, 'add', 'a, \"b\"' || char(13, 10) || 'c', '1', '', 1, 0),"
+                      " VALUES (0, 'add', 'a, \"b\"' || char(13, 10) || 'c', '1', '', 1, %1),"
                       // A formula stays text for the spreadsheet; a negative number stays one.
-                      " (0, 'add', '=HYPERLINK(\"x\")', '-3', '', 1, 0)"_s);
+                      " (0, 'add', '=HYPERLINK(\"x\")', '-3', '', 1, %1)"_s.arg(
+                          QDateTime(kToday, QTime(9, 0)).toSecsSinceEpoch()));
     Database &db = *h.db;
     QString error;
     const ProgressReport r = readProgressReport(db, kToday);
     const QString path = h.app.filePath(u"progress.csv"_s);
-    QVERIFY2(writeProgressCsv(r, path, &error), qPrintable(error));
+    // The learner's name is guarded and quoted as any cell.
+    QVERIFY2(writeProgressCsv(r, u"=Sam, \"the\" 2nd"_s, path, &error), qPrintable(error));
 
     const QByteArray bytes = test::fileBytes(path);
     QVERIFY(bytes.endsWith("\r\n"));
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes));
+    const QString name = u"'=Sam, \"the\" 2nd"_s;
+    const QString today = u"2026-01-05 10:00"_s, early = u"2026-01-05 09:00"_s;
+    // Box and due day: 7 x 8 missed yesterday and right today, a day later, is in box 2, due in
+    // two days; each of the others, asked once today, in box 1, due tomorrow.
     const QList<QStringList> expected = {
-        {u"Operation"_s, u"First number"_s, u"Second number"_s, u"Times asked"_s, u"Right"_s,
-         u"Share right (%)"_s, u"Typical seconds"_s, u"Mastery"_s},
-        {u"Addition"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"100"_s, u"2.4"_s, u"Known"_s},
-        {u"Multiplication"_s, u"7"_s, u"8"_s, u"2"_s, u"1"_s, u"50"_s, u"6.0"_s, u"Mixed"_s},
-        {u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s},
+        {u"Learner"_s, u"Operation"_s, u"First number"_s, u"Second number"_s, u"Times asked"_s,
+         u"Right"_s, u"Share right (%)"_s, u"Typical seconds"_s, u"Mastery"_s, u"First asked"_s,
+         u"Last asked"_s, u"Box"_s, u"Due"_s},
+        {name, u"Addition"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"100"_s, u"2.4"_s, u"Known"_s, today,
+         today, u"1"_s, u"2026-01-06"_s},
+        {name, u"Multiplication"_s, u"7"_s, u"8"_s, u"2"_s, u"1"_s, u"50"_s, u"6.0"_s, u"Mixed"_s,
+         u"2026-01-04 10:00"_s, today, u"2"_s, u"2026-01-07"_s},
+        {name, u"Division"_s, u"144"_s, u"12"_s, u"1"_s, u"0"_s, u"0"_s, u"0.0"_s, u"Missed"_s,
+         today, today, u"1"_s, u"2026-01-06"_s},
         // Facts with no square follow those of the grids.
-        {u"Addition"_s, u"'=HYPERLINK(\"x\")"_s, u"-3"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s,
-         u"Known"_s},
-        {u"Addition"_s, u"a, \"b\"\r\nc"_s, u"1"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s, u"Known"_s},
+        {name, u"Addition"_s, u"'=HYPERLINK(\"x\")"_s, u"-3"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s,
+         u"Known"_s, early, early, u"1"_s, u"2026-01-06"_s},
+        {name, u"Addition"_s, u"a, \"b\"\r\nc"_s, u"1"_s, u"1"_s, u"1"_s, u"100"_s, u"0.0"_s,
+         u"Known"_s, early, early, u"1"_s, u"2026-01-06"_s},
     };
     QCOMPARE(rows, expected);
+}
+
+// One row a day from the first with answers, the days between included: asked, right and the
+// facts known at the day's end (right the last three times, or every time when asked fewer).
+void TestProgress::daysCsv()
+{
+    HistoryFixture h;
+    NIVRA_OPEN(h, historySql(u"add 2 2 R 1 3; add 2 2 R 1 3; time 7 8 W 1 3; time 7 8 R 1 1;"
+                             " time 7 8 R 1 1; add 2 2 W 1 0; add 3 3 R 1 0"_s,
+                             kToday));
+    const ProgressReport r = readProgressReport(*h.db, kToday);
+    QString error;
+    const QString path = h.app.filePath(u"days.csv"_s);
+    QVERIFY2(writeProgressDaysCsv(r, u"Sam"_s, path, &error), qPrintable(error));
+    const QList<QStringList> expected = {
+        {u"Learner"_s, u"Date"_s, u"Asked"_s, u"Right"_s, u"Facts known"_s},
+        {u"Sam"_s, u"2026-01-02"_s, u"3"_s, u"2"_s, u"1"_s},
+        {u"Sam"_s, u"2026-01-03"_s, u"0"_s, u"0"_s, u"1"_s},
+        {u"Sam"_s, u"2026-01-04"_s, u"2"_s, u"2"_s, u"1"_s},
+        {u"Sam"_s, u"2026-01-05"_s, u"2"_s, u"1"_s, u"1"_s},
+    };
+    QCOMPARE(parseCsv(QString::fromUtf8(test::fileBytes(path))), expected);
 }
 
 void TestProgress::csvUnwritable()
@@ -676,7 +780,7 @@ void TestProgress::csvUnwritable()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"no such folder/progress.csv"_s);
     QString error;
-    QVERIFY(!writeProgressCsv(ProgressReport(), path, &error));
+    QVERIFY(!writeProgressCsv(ProgressReport(), u"Sam"_s, path, &error));
     QVERIFY2(error.contains(path), qPrintable(error));
     QVERIFY(!QFile::exists(path));
 }
@@ -690,14 +794,18 @@ void TestProgress::csvCommand_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("days");
 
-    QTest::newRow("written") << u"APP/math.mdb"_s << u"APP/progress.csv"_s << 0 << u"3"_s;
+    QTest::newRow("written") << u"APP/math.mdb"_s << u"APP/progress.csv"_s << 0 << u"3"_s << false;
+    QTest::newRow("days written") << u"APP/math.mdb"_s << u"APP/progress.csv"_s << 0 << u"3"_s
+                                  << true;
     QTest::newRow("no database") << u"APP/none/math.mdb"_s << u"APP/progress.csv"_s << 1
-                                 << u"The problem database"_s;
+                                 << u"The problem database"_s << false;
     QTest::newRow("unwritable file") << u"APP/math.mdb"_s << u"APP/none/out.csv"_s << 2
-                                     << u"The progress report could not be written"_s;
+                                     << u"The progress report could not be written"_s << false;
     QTest::newRow("a folder in place of the file")
-        << u"APP/math.mdb"_s << u"APP"_s << 2 << u"The progress report could not be written"_s;
+        << u"APP/math.mdb"_s << u"APP"_s << 2 << u"The progress report could not be written"_s
+        << false;
 }
 
 void TestProgress::csvCommand()
@@ -706,17 +814,22 @@ void TestProgress::csvCommand()
     QFETCH(QString, out);
     QFETCH(int, status);
     QFETCH(QString, outcome);
+    QFETCH(bool, days);
     test::TempAppDir app;
-    QVERIFY(rawExec(app.dbPath(),
-                    historySql(u"time 7 8 W 1 0; add 1 1 R 1 0"_s, QDate::currentDate())));
+    // Two facts, on two days, and the learner's name in every row.
+    QVERIFY(
+        rawExec(app.dbPath(), historySql(u"time 7 8 W 1 1; add 1 1 R 1 0"_s, QDate::currentDate()) +
+                                  u"UPDATE Table1 SET Name = 'Alex'"_s));
     database.replace(u"APP"_s, app.path());
     out.replace(u"APP"_s, app.path());
     const QByteArray before = test::fileBytes(app.dbPath());
     QString message;
-    QCOMPARE(runProgressCsvCommand(database, out, &message), status);
+    QCOMPARE(runProgressCsvCommand(database, out, days, &message), status);
     if (status == 0) {
-        QCOMPARE(QString::number(parseCsv(QString::fromUtf8(test::fileBytes(out))).size()),
-                 outcome);
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(test::fileBytes(out)));
+        QCOMPARE(QString::number(rows.size()), outcome);
+        QCOMPARE(rows.at(1).first(), u"Alex"_s);
+        QCOMPARE(rows.first().contains(u"Facts known"_s), days);
     } else {
         QVERIFY2(message.startsWith(outcome), qPrintable(message));
         QVERIFY(!QFileInfo(out).isFile());
@@ -725,75 +838,88 @@ void TestProgress::csvCommand()
     QCOMPARE(test::fileBytes(app.dbPath()), before);
 }
 
-// Twelve facts missed: 7 x 8 three times, ten twice (the later missed, the higher ranked) and
-// 9 + 9 once, with right answers between them.
-const QString kTwelveMissed = u"time 7 8 W 1 9; add 1 1 W 1 9; sub 5 2 W 1 9; div 12 3 W 1 9;"
-                              " time 2 3 W 1 9; add 4 4 W 1 9; sub 9 9 W 1 9; div 8 8 W 1 9;"
-                              " time 12 12 W 1 9; add 9 9 W 1 9; add 0 5 W 1 9; time 7 8 W 1 8;"
-                              " time 6 6 W 1 8; time 6 6 R 1 8; time 6 6 W 1 7; add 1 1 W 1 7;"
-                              " sub 5 2 W 1 7; div 12 3 W 1 7; time 2 3 W 1 7; add 4 4 W 1 7;"
-                              " sub 9 9 W 1 7; div 8 8 W 1 7; time 12 12 W 1 7; add 0 5 W 1 6;"
-                              " time 7 8 W 1 6; time 7 8 R 1 5; add 9 9 R 1 5"_s;
+// A made history: 7 x 8 missed a month ago and right ten times since; 6 x 7 missed on each of
+// the last two days; 12 / 3 missed a week ago; 4 + 5 missed, then right; 9 - 4 missed today;
+// 2 + 2 right three times.
+const QString kMadeHistory =
+    u"time 7 8 W 1 30; time 7 8 R 1 29; time 7 8 R 1 28; time 7 8 R 1 27; time 7 8 R 1 26;"
+    " time 7 8 R 1 25; time 7 8 R 1 24; time 7 8 R 1 23; time 7 8 R 1 22; time 7 8 R 1 21;"
+    " time 7 8 R 1 20; div 12 3 R 1 9; div 12 3 W 1 8; add 2 2 R 1 5; add 2 2 R 1 4;"
+    " add 2 2 R 1 3; add 4 5 W 1 3; time 6 7 W 1 2; time 6 7 W 1 1; add 4 5 R 1 1;"
+    " sub 9 4 W 1 0"_s;
 
-// Each row: the history, what happened to the problems since, and the facts practised.
-void TestProgress::practiseMostMissed_data()
+// Each row: the history, a change before the report is read and one after, the facts listed
+// in order and those "Practise these" then asks.
+void TestProgress::practiseNow_data()
 {
     QTest::addColumn<QString>("history");
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<QStringList>("facts");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("practised");
 
-    const QStringList ten = {u"7 time 8"_s, u"0 add 5"_s, u"12 time 12"_s, u"8 div 8"_s,
-                             u"9 sub 9"_s,  u"4 add 4"_s, u"2 time 3"_s,   u"12 div 3"_s,
-                             u"5 sub 2"_s,  u"1 add 1"_s};
-    QTest::newRow("the ten of the report") << kTwelveMissed << QString() << ten;
-    QStringList eleventh = ten;
-    eleventh.removeOne(u"8 div 8"_s);
-    eleventh << u"6 time 6"_s;
-    QTest::newRow("a fact with no problem left gives way to the next")
-        << kTwelveMissed << u"DELETE FROM Table2 WHERE type = 'div' AND num1 = '8' AND num2 = '8'"_s
-        << eleventh;
-    QTest::newRow("an edited problem is replaced by another of the same fact")
-        << kTwelveMissed
-        << u"INSERT INTO Table2 (type, num1, num2, answer, week) VALUES ('time', '7', '8', '56',"
-           " 'Facts Again'); UPDATE Table2 SET num2 = '9', answer = '63' WHERE week ="
-           " 'Multiplication' AND num1 = '7' AND num2 = '8'"_s
-        << ten;
-    QTest::newRow("fewer than ten missed")
-        << u"add 1 1 W 1 1; add 1 1 R 1 0; sub 5 2 W 1 0; time 6 6 R 1 0"_s << QString()
-        << QStringList{u"5 sub 2"_s, u"1 add 1"_s};
+    // Due today first (missed before today), the latest miss first; then those not due, a
+    // latest miss before a latest right. Relearned and known facts are not listed.
+    const QStringList listed = {u"6 time 7"_s, u"12 div 3"_s, u"9 sub 4"_s, u"4 add 5"_s};
+    QTest::newRow("recent misses, not the relearned")
+        << kMadeHistory << QString() << QString() << listed << listed;
+    const QString deleteTimes = u"DELETE FROM Table2 WHERE type = 'time'"_s;
+    const QStringList withoutTimes = {u"12 div 3"_s, u"9 sub 4"_s, u"4 add 5"_s};
+    QTest::newRow("a fact with no problem left is not listed")
+        << kMadeHistory << deleteTimes << QString() << withoutTimes << withoutTimes;
+    QTest::newRow("deleted while listed: asked no other")
+        << kMadeHistory << QString() << deleteTimes << listed << withoutTimes;
+    QTest::newRow("an edited problem gives way to another of the same fact")
+        << kMadeHistory
+        << u"INSERT INTO Table2 (type, num1, num2, answer, week) VALUES ('sub', '9', '4', '5',"
+           " 'Facts Again'); UPDATE Table2 SET num2 = '3', answer = '6' WHERE week ="
+           " 'Subtraction' AND num1 = '9' AND num2 = '4'"_s
+        << QString() << listed << listed;
+    QStringList twelve;
+    QString missedTwelve;
+    for (int b = 1; b <= 12; ++b) {
+        missedTwelve += u"add 1 %1 W 1 %2;"_s.arg(b).arg(13 - b);
+        if (b > 2)
+            twelve.prepend(u"1 add %1"_s.arg(b));
+    }
+    QTest::newRow("ten at most, the latest missed first")
+        << missedTwelve << QString() << QString() << twelve << twelve;
 }
 
-void TestProgress::practiseMostMissed()
+void TestProgress::practiseNow()
 {
     QFETCH(QString, history);
-    QFETCH(QString, change);
-    QFETCH(QStringList, facts);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, practised);
     RunFixture f;
     NIVRA_OPEN(f, QString(), historySql(history, kToday));
-    QVERIFY(change.isEmpty() || f.db->exec(change));
+    QVERIFY(before.isEmpty() || f.db->exec(before));
 
-    // The report names the same ten where every fact still has a problem.
-    if (change.isEmpty()) {
-        QStringList reported;
-        for (const FactStats &fact : readProgressReport(*f.db, kToday).mostMissed)
-            reported << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
-        QCOMPARE(reported, facts);
+    const ProgressReport report = readProgressReport(*f.db, kToday);
+    QStringList reported;
+    QList<qint64> problems;
+    for (const FactStats &fact : report.practise) {
+        reported << fact.num1Text + u' ' + fact.type + u' ' + fact.num2Text;
+        problems << fact.problem;
     }
+    QCOMPARE(reported, listed);
+    QVERIFY(after.isEmpty() || f.db->exec(after));
 
     f.state->set(F::lblChapter, u"Addition"_s);
-    QVERIFY(f.commands->practiseMostMissed());
+    QVERIFY(f.commands->practiseMostMissed(problems));
     QCOMPARE(f.state->get(F::lblChapter), u"Practice: Most Missed"_s);
     QCOMPARE(f.data2->query().form(), Query::Form::MostMissed);
-    QStringList practised;
+    QStringList asked;
     const QStringList types = f.testSet(u"type"_s), num1 = f.testSet(u"num1"_s),
                       num2 = f.testSet(u"num2"_s), weeks = f.testSet(u"week"_s);
     for (qsizetype i = 0; i < types.size(); ++i)
-        practised << num1.at(i) + u' ' + types.at(i) + u' ' + num2.at(i);
-    QStringList sortedFacts = facts;
-    sortedFacts.sort();
+        asked << num1.at(i) + u' ' + types.at(i) + u' ' + num2.at(i);
+    asked.sort();
     practised.sort();
-    QCOMPARE(practised, sortedFacts);
-    if (!change.isEmpty() && change.contains(u"Facts Again"))
+    QCOMPARE(asked, practised);
+    if (before.contains(u"Facts Again"))
         QVERIFY(weeks.contains(u"Facts Again"_s));
     QVERIFY2(f.storeFailures.isEmpty(), qPrintable(f.storeFailures.join(u'|')));
 
@@ -802,12 +928,70 @@ void TestProgress::practiseMostMissed()
     QCOMPARE(f.state->get(F::pod1).isEmpty(), false);
 }
 
+// A fact's place in the schedule from its history ("R"/"W" and days ago, oldest first): its
+// box, the days from today until it is due, and whether it is due today.
+void TestProgress::schedule_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("dueIn");
+
+    QTest::newRow("right once today") << u"R 0"_s << 1 << 1;
+    QTest::newRow("missed yesterday: due today") << u"W 1"_s << 1 << 0;
+    QTest::newRow("right again too soon stays") << u"R 2; R 1; R 0"_s << 2 << 2;
+    QTest::newRow("right after each wait climbs") << u"R 7; R 6; R 4; R 0"_s << 4 << 8;
+    QTest::newRow("a miss starts over") << u"R 7; R 6; R 4; W 1"_s << 1 << 0;
+    QTest::newRow("many right on one day") << u"R 3; R 3; R 3; R 3"_s << 1 << -2;
+    QTest::newRow("the top box holds")
+        << u"R 200; R 199; R 197; R 193; R 185; R 169; R 137; R 73; R 5"_s << 6 << 27;
+}
+
+void TestProgress::schedule()
+{
+    QFETCH(QString, history);
+    QFETCH(int, box);
+    QFETCH(int, dueIn);
+    QString sql;
+    for (const QString &a : history.split(u';'))
+        sql += u"add 3 4 %1 1 %2;"_s.arg(a.simplified().section(u' ', 0, 0),
+                                         a.simplified().section(u' ', 1, 1));
+    HistoryFixture h;
+    NIVRA_OPEN(h, historySql(sql, kToday));
+    const FactStats &fact = readProgressReport(*h.db, kToday).fact(0, 3, 4);
+    QCOMPARE(fact.box, box);
+    QCOMPARE(kToday.daysTo(fact.due), qint64(dueIn));
+    QCOMPARE(fact.isDue(kToday), dueIn <= 0);
+}
+
+// The facts known per day and the figures a parent reads first.
+void TestProgress::knownOverTime()
+{
+    HistoryFixture h;
+    NIVRA_OPEN(h, historySql(u"add 1 1 R 1 30; add 1 1 R 1 29; add 1 1 R 1 28;"
+                             " add 2 2 R 1 3; add 2 2 R 1 2; add 2 2 R 1 1;"
+                             " add 3 3 R 1 10; add 3 3 R 1 9; add 3 3 W 1 0"_s,
+                             kToday));
+    const ProgressReport r = readProgressReport(*h.db, kToday);
+    QCOMPARE(r.knownNow, 2);          // 1 + 1 and 2 + 2; 3 + 3 missed today
+    QCOMPARE(r.knownFourWeeksAgo, 1); // 1 + 1
+    QCOMPARE(r.daysThisMonth, 4);     // January 2, 3, 4 and 5
+    QCOMPARE(r.allDays.size(), 42);
+    QCOMPARE(r.allDays.last().day, kToday);
+    auto knownOn = [&](int daysAgo) { return r.allDays.at(41 - daysAgo).known; };
+    QCOMPARE(knownOn(31), 0);
+    QCOMPARE(knownOn(30), 1);
+    QCOMPARE(knownOn(10), 2);
+    QCOMPARE(knownOn(1), 3);
+    QCOMPARE(knownOn(0), 2);
+}
+
 void TestProgress::practiseWithNothingMissed()
 {
     RunFixture f;
     NIVRA_OPEN(f, QString(), historySql(u"add 1 1 R 1 0; time 6 6 R 2 0"_s, kToday));
     f.state->set(F::lblChapter, u"Addition"_s);
-    QVERIFY(!f.commands->practiseMostMissed());
+    QVERIFY(readProgressReport(*f.db, kToday).practise.isEmpty());
+    QVERIFY(!f.commands->practiseMostMissed({}));
     QCOMPARE(f.state->get(F::lblChapter), u"All Math Problems"_s);
     QCOMPARE(f.data2->rowCount(), f.count(u"1"_s));
     QVERIFY(f.trace->lastSpoken().contains(u"not missed a single math problem"));

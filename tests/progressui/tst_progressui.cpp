@@ -85,11 +85,20 @@ ProgressReport sampleReport(bool withHistory = true)
     record(r, 2, 6, 7, 4, 0, Mastery::Missed, 9.0);
     for (int b = 3; b < 12; ++b)
         record(r, 1, 12, b, 3, 1, Mastery::Missed, 6.0);
-    r.mostMissed << factOf(r, 2, 6, 7);
+    r.practise << factOf(r, 2, 6, 7);
     for (int b = 3; b < 12; ++b)
-        r.mostMissed << factOf(r, 1, 12, b);
+        r.practise << factOf(r, 1, 12, b);
     const QDate today(2026, 12, 18);
-    r.days = {{today.addDays(-9), 10, 4}, {today.addDays(-3), 12, 9}, {today, 8, 7}};
+    r.today = today;
+    for (qsizetype i = 0; i < r.practise.size(); ++i)
+        r.practise[i].problem = 100 + i;
+    r.practise.first().due = today;
+    r.practise[1].due = today.addDays(1);
+    r.days = {{today.addDays(-9), 10, 4, 0}, {today.addDays(-3), 12, 9, 1}, {today, 8, 7, 1}};
+    for (int d = -41; d <= 0; ++d)
+        r.allDays.append({today.addDays(d), 0, 0, d < -3 ? 0 : 1});
+    r.knownNow = 1;
+    r.daysThisMonth = 3;
     return r;
 }
 
@@ -147,6 +156,8 @@ private Q_SLOTS:
     void showProgressFromOptions_data();
     void showProgressFromOptions();
     void practiseFromTheMainWindow();
+    void madeHistoryFromTheMainWindow();
+    void giveUpShowsAtOnce();
     void gridFromTheHistory_data();
     void gridFromTheHistory();
 };
@@ -232,7 +243,7 @@ void tst_progressui::cells()
 void tst_progressui::listAndChart()
 {
     ProgressReport report = sampleReport();
-    FactStats beyond = report.mostMissed.first();
+    FactStats beyond = report.practise.first();
     beyond.num1Text = u"13"_s;
     report.otherFacts << beyond;
     frmProgress window(report, u"Sam"_s, QDate(2026, 12, 18), {});
@@ -240,11 +251,12 @@ void tst_progressui::listAndChart()
     QVERIFY(window.lblOtherFacts->text().startsWith(u"1 more fact was asked"_s));
     QVERIFY(!frmProgress(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {}).lblOtherFacts);
     QCOMPARE(window.windowTitle(), u"Progress"_s);
-    QCOMPARE(window.lstMostMissed->count(), 10);
-    QCOMPARE(window.lstMostMissed->item(0)->text(), u"6 \u00d7 7: right 0 of 4"_s);
-    QCOMPARE(window.lstMostMissed->item(9)->text(), u"23 \u2212 12: right 1 of 3"_s);
-    QCOMPARE(window.lstMostMissed->item(0)->data(Qt::AccessibleTextRole).toString(),
-             report.mostMissed.first().accessibleName());
+    QCOMPARE(window.lstPractise->count(), 10);
+    QCOMPARE(window.lstPractise->item(0)->text(), u"6 \u00d7 7: right 0 of 4, due today"_s);
+    QCOMPARE(window.lstPractise->item(1)->text(), u"15 \u2212 12: right 1 of 3, due tomorrow"_s);
+    QCOMPARE(window.lstPractise->item(9)->text(), u"23 \u2212 12: right 1 of 3"_s);
+    QCOMPARE(window.lstPractise->item(0)->data(Qt::AccessibleTextRole).toString(),
+             report.practise.first().accessibleName());
     QVERIFY(window.cmdPractise->isEnabled());
 
     QStringList letters;
@@ -256,23 +268,39 @@ void tst_progressui::listAndChart()
         expected << QString(masteryLetter(m));
     QCOMPARE(letters, expected);
 
-    QVERIFY(window.chtScore);
+    // The share right and the problems answered per day, the facts known every day, and the
+    // figures a parent reads first.
+    QVERIFY(!window.chtScore->isHidden() && window.lblNoDays->isHidden());
     const auto series = window.chtScore->chart()->series();
-    QCOMPARE(series.size(), 1);
+    QCOMPARE(series.size(), 2);
     const auto *line = static_cast<QXYSeries *>(series.first());
     QCOMPARE(line->count(), 3);
     QCOMPARE(line->at(0).y(), 40.0);
     QCOMPARE(line->at(2).y(), 87.5);
+    const auto *asked = static_cast<QXYSeries *>(series.at(1));
+    QCOMPARE(asked->count(), 3);
+    QCOMPARE(asked->at(1).y(), 12.0);
+    QVERIFY(window.chtKnown);
+    const auto *known = static_cast<QXYSeries *>(window.chtKnown->chart()->series().first());
+    QCOMPARE(known->count(), 42);
+    QCOMPARE(known->at(41).y(), 1.0);
+    QCOMPARE(known->at(0).y(), 0.0);
+    QCOMPARE(window.lblHeadline->text(),
+             u"Facts known now: 1 (four weeks ago: 0). Days practised this month: 3."_s);
 }
 
 void tst_progressui::readableAtEverySize_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("learner");
+    const QString longName =
+        u"Alexandrina Maximiliana Wolfeschlegelsteinhausenbergerdorff "_s.repeated(4).left(200);
     for (const QSize &s : {QSize(1016, 560), QSize(1272, 760), QSize(1440, 940)}) {
         const QString name = u"%1x%2"_s.arg(s.width()).arg(s.height());
-        QTest::newRow(qPrintable(name)) << s << true;
-        QTest::newRow(qPrintable(name + u", no answers yet"_s)) << s << false;
+        QTest::newRow(qPrintable(name)) << s << true << u"Alexandrina"_s;
+        QTest::newRow(qPrintable(name + u", no answers yet"_s)) << s << false << u"Alexandrina"_s;
+        QTest::newRow(qPrintable(name + u", a name of 200 characters"_s)) << s << true << longName;
     }
 }
 
@@ -282,10 +310,13 @@ void tst_progressui::readableAtEverySize()
 {
     QFETCH(QSize, size);
     QFETCH(bool, history);
-    frmProgress window(sampleReport(history), u"Alexandrina"_s, QDate(2026, 12, 18), {});
+    QFETCH(QString, learner);
+    frmProgress window(sampleReport(history), learner, QDate(2026, 12, 18), {});
     window.resize(size);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // No name makes it wider than the screen it opens on.
+    QCOMPARE(window.size(), size);
     const QStringList faults = test::unreadableText(&window, 13);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QCOMPARE(window.grab(QRect(2, 2, 1, 1)).toImage().pixelColor(0, 0), QColor(Qt::black));
@@ -339,10 +370,10 @@ void tst_progressui::emptyReport()
     QVERIFY(window.lblError);
     QCOMPARE(window.lblError->text(), report.error);
     QVERIFY(!frmProgress(sampleReport(), u"Sam"_s, QDate(2026, 12, 18), {}).lblError);
-    QVERIFY(!window.chtScore);
-    QVERIFY(window.lblNoDays);
-    QCOMPARE(window.lstMostMissed->count(), 1);
-    QCOMPARE(window.lstMostMissed->item(0)->text(), u"Nothing missed yet."_s);
+    QVERIFY(window.chtScore->isHidden() && window.chtKnown->isHidden());
+    QVERIFY(!window.lblNoDays->isHidden());
+    QCOMPARE(window.lstPractise->count(), 1);
+    QCOMPARE(window.lstPractise->item(0)->text(), u"Nothing to practise yet."_s);
     QVERIFY(!window.cmdPractise->isEnabled());
     QCOMPARE(cellInterface(window.grids[2], 7, 8)->text(QAccessible::Name),
              sampleReport(false).fact(2, 7, 8).accessibleName());
@@ -358,6 +389,11 @@ void tst_progressui::practiseThese()
     QSignalSpy closed(window.data(), &frmProgress::closed);
     QTest::mouseClick(window->cmdPractise, Qt::LeftButton);
     QCOMPARE(practise.size(), 1);
+    // The problems of exactly the facts listed.
+    QList<qint64> problems;
+    for (qint64 id = 100; id < 110; ++id)
+        problems << id;
+    QCOMPARE(practise.first().first().value<QList<qint64>>(), problems);
     QCOMPARE(closed.size(), 1);
     QTRY_VERIFY(window.isNull());
 }
@@ -365,58 +401,65 @@ void tst_progressui::practiseThese()
 void tst_progressui::printedReport_data()
 {
     QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("pictures");
-    QTest::newRow("history") << true
-                             << QStringList{u"Progress Report For Sam"_s,
-                                            u"December 18, 2026"_s,
-                                            u"Addition"_s,
-                                            u"Subtraction"_s,
-                                            u"Multiplication"_s,
-                                            u"Division"_s,
-                                            u"Right on the first try, per day"_s,
-                                            u"Missed most"_s,
-                                            u"6 \u00d7 7: right 0 of 4"_s,
-                                            u"23 \u2212 12: right 1 of 3"_s,
-                                            u"for \u2212 and \u00f7 rows are the number taken"_s}
-                             << 5;
+    const QStringList all = {u"December 18, 2026"_s,
+                             u"Facts known now: 1 (four weeks ago: 0)"_s,
+                             u"Addition"_s,
+                             u"Subtraction"_s,
+                             u"Multiplication"_s,
+                             u"Division"_s,
+                             u"Per day"_s,
+                             u"Facts known"_s,
+                             u"Practise now"_s,
+                             u"6 \u00d7 7: right 0 of 4, due today"_s,
+                             u"23 \u2212 12: right 1 of 3"_s,
+                             u"for \u2212 and \u00f7 rows are the number taken"_s};
+    QTest::newRow("history") << true << u"Sam"_s
+                             << (QStringList{u"Progress Report For Sam"_s} + all) << 6;
+    const QString forty = u"Alexandrina Maximiliana Wolfeschlegelste"_s;
+    QTest::newRow("a name of 40 characters")
+        << true << forty << (QStringList{u"Progress Report For Alexandrina"_s} + all) << 6;
+    QTest::newRow("a name of 200 characters")
+        << true << QString(forty + u' ').repeated(5).left(200) << all << 6;
     QTest::newRow("no answers yet")
-        << false
+        << false << u"Sam"_s
         << QStringList{u"Progress Report For Sam"_s, u"Multiplication"_s, u"No answers yet."_s,
-                       u"Nothing missed yet."_s}
+                       u"Nothing to practise yet."_s}
         << 4;
 }
 
-// Print: grids, chart and list on one page of the preview's surface, read back from a PDF;
-// saved and opened again, the page is the same.
+// Print: everything on one page of the preview's surface, inside the page and nothing over
+// anything else, whatever the name's length; read back from a PDF; saved and opened again, the
+// page is the same.
 void tst_progressui::printedReport()
 {
     QFETCH(bool, history);
+    QFETCH(QString, name);
     QFETCH(QStringList, lines);
     QFETCH(int, pictures);
     Preview preview;
-    frmProgress window(sampleReport(history), u"Sam"_s, QDate(2026, 12, 18),
+    frmProgress window(sampleReport(history), name, QDate(2026, 12, 18),
                        [&]() -> PreviewWindow & { return preview; });
     QTest::mouseClick(window.cmdPrint, Qt::LeftButton);
     QCOMPARE(preview.shown, 1);
     QCOMPARE(preview.txtShow, u"Progress"_s);
-    QCOMPARE(preview.title, progressDocumentTitle(u"Sam"_s));
+    QCOMPARE(preview.title, progressDocumentTitle(name));
+    QVERIFY(preview.title.size() <= 42);
     const PrintDocument &doc = preview.surfaceHeld.document();
     QCOMPARE(doc.pageCount(), 1);
     int shown = 0;
     const QList<PrintItem> &items = doc.page(0).items;
+    const QRect page(QPoint(0, 0), doc.pageSize());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const PrintItem &item = items.at(i);
-        if (!item.picture.isNull()) {
+        if (!item.picture.isNull())
             ++shown;
-            QVERIFY(QRect(QPoint(0, 0), doc.pageSize()).contains(item.rect));
-        }
-        // Nothing runs into a grid, the chart or a grid's heading.
-        if (!item.picture.isNull() || item.text.endsWith(u"tion"_s)) {
-            for (qsizetype j = 0; j < items.size(); ++j)
-                QVERIFY2(j == i || !item.rect.intersects(items.at(j).rect),
-                         qPrintable(item.text + u" | "_s + items.at(j).text));
-        }
+        QVERIFY2(page.contains(item.rect), qPrintable(item.text));
+        for (qsizetype j = i + 1; j < items.size(); ++j)
+            QVERIFY2(!item.rect.intersects(items.at(j).rect),
+                     qPrintable(item.text + u" | "_s + items.at(j).text));
     }
     QCOMPARE(shown, pictures);
 
@@ -491,9 +534,9 @@ void tst_progressui::practiseFromTheMainWindow()
     f.form->mnuProgress->trigger();
     QPointer<frmProgress> window = f.form->progressWindow();
     QVERIFY(window);
-    QCOMPARE(window->lstMostMissed->count(), 10);
+    QCOMPARE(window->lstPractise->count(), 10);
     QSet<QString> named;
-    for (const FactStats &fact : window->report().mostMissed)
+    for (const FactStats &fact : window->report().practise)
         named << fact.type + u' ' + fact.num1Text + u' ' + fact.num2Text;
     QCOMPARE(named.size(), 10);
 
@@ -518,6 +561,81 @@ void tst_progressui::practiseFromTheMainWindow()
     QVERIFY(f.trace->lastSpoken().contains(u"practise the problems you missed most"));
     f.trace->service.runUntilIdle();
     QVERIFY(f.trace->handle.isVisible());
+}
+
+// A made history in the main window: 7 x 8 missed a month ago and right ten times since, 6 x 7
+// missed on each of the last two days. The window lists 6 x 7 first and not 7 x 8, shows the
+// facts known growing, prints it, and "Practise these" asks what it lists.
+void tst_progressui::madeHistoryFromTheMainWindow()
+{
+    QString history;
+    auto attempt = [&](const char *type, int a, int b, bool right, int daysAgo) {
+        // "%1" stays for the fixture: the clock's present.
+        history += u"INSERT INTO Attempts (problem, library, type, num1, num2, answer, right,"
+                   " asked_at, seconds) SELECT id, week, type, num1, num2, '0', "_s +
+                   QString::number(right ? 1 : 0) + u", %1 - "_s +
+                   QString::number(daysAgo * 86400) + u", 3 FROM Table2 WHERE type = '"_s +
+                   QLatin1String(type) + u"' AND num1 = '"_s + QString::number(a) +
+                   u"' AND num2 = '"_s + QString::number(b) + u"' LIMIT 1;"_s;
+    };
+    attempt("time", 7, 8, false, 30);
+    for (int d = 29; d >= 20; --d)
+        attempt("time", 7, 8, true, d);
+    attempt("time", 6, 7, false, 2);
+    attempt("time", 6, 7, false, 1);
+    attempt("add", 4, 5, false, 3);
+    attempt("add", 4, 5, true, 1);
+    MainFixture f(history);
+    QVERIFY(f.db);
+    f.form->mnuProgress->trigger();
+    QPointer<frmProgress> window = f.form->progressWindow();
+    QVERIFY(window);
+    QCOMPARE(window->report().attempts, 15);
+    QCOMPARE(window->lstPractise->count(), 2);
+    QVERIFY2(
+        window->lstPractise->item(0)->text().startsWith(u"6 \u00d7 7: right 0 of 2, due today"_s),
+        qPrintable(window->lstPractise->item(0)->text()));
+    QVERIFY(window->lstPractise->item(1)->text().startsWith(u"4 + 5: right 1 of 2"_s));
+    const auto *known = static_cast<QXYSeries *>(window->chtKnown->chart()->series().first());
+    QCOMPARE(known->at(known->count() - 1).y(), 1.0); // 7 x 8
+    QCOMPARE(window->report().knownNow, 1);
+
+    QTest::mouseClick(window->cmdPractise, Qt::LeftButton);
+    QTRY_VERIFY(window.isNull());
+    DataSource &set = f.form->Data2();
+    QStringList practised;
+    for (set.moveFirst(); !set.atEnd(); set.moveNext())
+        practised << set.value(u"num1"_s) + set.value(u"type"_s) + set.value(u"num2"_s);
+    practised.sort();
+    QCOMPARE(practised, (QStringList{u"4add5"_s, u"6time7"_s}));
+}
+
+// A give-up in the main window is in the progress window opened right after, and in one that
+// stood open, at once.
+void tst_progressui::giveUpShowsAtOnce()
+{
+    MainFixture f;
+    QVERIFY(f.db);
+    f.form->mnuProgress->trigger();
+    QPointer<frmProgress> open = f.form->progressWindow();
+    QVERIFY(open);
+    QCOMPARE(open->report().attempts, 0);
+    f.form->testRun().startTest();
+    const QString type = f.form->Data2().value(u"type"_s);
+    QTest::mouseClick(f.form->cmdShow, Qt::LeftButton);
+    // The window that stood open shows it, as one opened anew does.
+    QCOMPARE(f.form->progressWindow(), open.data());
+    QCOMPARE(open->report().attempts, 1);
+    QVERIFY(!open->lblNoDays->isVisible() && open->chtScore->isVisible());
+    QTest::mouseClick(open->cmdClose, Qt::LeftButton);
+    QTRY_VERIFY(!open);
+    f.form->mnuProgress->trigger();
+    QPointer<frmProgress> window = f.form->progressWindow();
+    QVERIFY(window);
+    QCOMPARE(window->report().attempts, 1);
+    QCOMPARE(window->report().practise.size(), 1);
+    QCOMPARE(window->report().practise.first().type, type);
+    QVERIFY(window->lstPractise->item(0)->text().contains(u"right 0 of 1"_s));
 }
 
 void tst_progressui::gridFromTheHistory_data()
@@ -584,10 +702,14 @@ void tst_progressui::gridFromTheHistory()
         QApplication::sendEvent(grid, &help);
         QTRY_COMPARE(QToolTip::text(), tip);
     }
-    // The list of facts missed most names it as asked.
-    QCOMPARE(window->lstMostMissed->count(), 1);
-    QVERIFY(window->lstMostMissed->item(0)->text().startsWith(
-        a.at(1) + u' ' + operationSign(a.at(0)) + u' ' + a.at(2) + u':'));
+    // The list of facts to practise names it as asked, when a problem asks it (none asks the
+    // facts beyond the grids here).
+    QCOMPARE(window->lstPractise->count(), 1);
+    if (row >= 0)
+        QVERIFY(window->lstPractise->item(0)->text().startsWith(
+            a.at(1) + u' ' + operationSign(a.at(0)) + u' ' + a.at(2) + u':'));
+    else
+        QCOMPARE(window->lstPractise->item(0)->text(), u"Nothing to practise yet."_s);
 
     // The headers tell how the grid is laid out.
     const QPoint header =
