@@ -361,6 +361,11 @@ void FactGrid::paint(QPainter &painter, const QRectF &area, const ProgressReport
     painter.restore();
 }
 
+int FactGrid::textPixelSize() const
+{
+    return gridFont(Geometry(QRectF(rect())).unit, false).pixelSize();
+}
+
 QSize FactGrid::sizeHint() const
 {
     return QSize(28, 28) * (Side + 1);
