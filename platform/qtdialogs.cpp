@@ -34,7 +34,6 @@ namespace {
 // Its buttons show words, not the desktop's little pictures beside them.
 constexpr char kKept[] = "nivraKeptOnScreen";
 constexpr char kCompact[] = "nivraCompact";
-constexpr char kPlaced[] = "nivraPlaced";
 
 void keepOnTop(QWidget *dialog);
 
@@ -46,6 +45,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *box = static_cast<QWidget *>(parent());
+        if (watched != box) {
+            // The characters go on moving and speaking while the box waits: it keeps clear
+            // of them, looked at again once the events at hand are through.
+            const auto type = event->type();
+            if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
+                !m_refit && isFloating(qobject_cast<QWindow *>(watched))) {
+                m_refit = true;
+                QTimer::singleShot(0, this, [this, box] {
+                    m_refit = false;
+                    fit(box);
+                });
+            }
+            return false;
+        }
         // A dialog the box opens of its own (the print dialog's Properties) is kept whole on
         // the screen too.
         if (event->type() == QEvent::ChildPolished) {
@@ -55,14 +69,28 @@ protected:
         }
         // The input box makes its buttons only as it is first shown.
         if (event->type() == QEvent::Show)
-            for (QPushButton *button : watched->findChildren<QPushButton *>())
+            for (QPushButton *button : box->findChildren<QPushButton *>())
                 button->setIcon(QIcon());
         if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-            QTimer::singleShot(0, watched, [box = static_cast<QWidget *>(watched)] { fit(box); });
+            QTimer::singleShot(0, box, [box] { fit(box); });
+        if (event->type() == QEvent::Show)
+            QCoreApplication::instance()->installEventFilter(this);
+        else if (event->type() == QEvent::Hide)
+            QCoreApplication::instance()->removeEventFilter(this);
         return false;
     }
 
 private:
+    bool m_refit = false;
+
+    // The program's own windows that float above every other and are no widget's: the
+    // characters and their balloons (which let the mouse through).
+    static bool isFloating(const QWindow *w)
+    {
+        return w && w->isTopLevel() && !w->inherits("QWidgetWindow") &&
+               (w->flags() & Qt::WindowStaysOnTopHint);
+    }
+
     static void fit(QWidget *box)
     {
         const QScreen *screen = box->screen();
@@ -85,32 +113,27 @@ private:
                                                   std::max(1, room.height() - frame.height() + 1)));
         QPoint inside(std::clamp(frame.left(), allowed.left(), allowed.right()),
                       std::clamp(frame.top(), allowed.top(), allowed.bottom()));
-        // Once, as it first shows: clear of the characters and their balloons where the
-        // screen has room for that, else clear of the characters at least (a balloon finds
-        // room of its own around the box).
-        if (!box->property(kPlaced).toBool()) {
-            box->setProperty(kPlaced, true);
-            const QList<QRect> floating = floatingWindows(true);
-            const QList<QRect> figures = floatingWindows(false);
-            inside =
-                nearestClearSpot(inside, frame.size(), allowed, floating)
-                    .value_or(
-                        nearestClearSpot(inside, frame.size(), allowed, figures).value_or(inside));
-        }
+        // Clear of the characters and their balloons where the screen has room for that,
+        // else clear of the balloons at least: a character's window holds room around it for
+        // what it may hold up. A box that stands clear stays where it is.
+        const QList<QRect> floating = floatingWindows(true);
+        const QList<QRect> balloons = floatingWindows(false);
+        inside =
+            nearestClearSpot(inside, frame.size(), allowed, floating)
+                .value_or(
+                    nearestClearSpot(inside, frame.size(), allowed, balloons).value_or(inside));
         if (inside != frame.topLeft())
             box->move(box->pos() + inside - frame.topLeft());
     }
 
-    // The program's own windows that float above every other and are no widget's: the
-    // characters and, with balloons, their balloons (which let the mouse through).
-    static QList<QRect> floatingWindows(bool withBalloons)
+    // Where the floating windows are: the characters' too, or only the balloons'.
+    static QList<QRect> floatingWindows(bool figures)
     {
         QList<QRect> out;
         for (const QWindow *w : QGuiApplication::topLevelWindows()) {
-            if (!w->isVisible() || w->inherits("QWidgetWindow") ||
-                !(w->flags() & Qt::WindowStaysOnTopHint))
+            if (!w->isVisible() || !isFloating(w))
                 continue;
-            if (!withBalloons && (w->flags() & Qt::WindowTransparentForInput))
+            if (!figures && !(w->flags() & Qt::WindowTransparentForInput))
                 continue;
             out.append(w->frameGeometry());
         }

@@ -30,6 +30,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -292,6 +293,8 @@ private Q_SLOTS:
     void windowReads();
     void clippedWordsAreFound_data();
     void clippedWordsAreFound();
+    void nameBoxClearOfTheCharacter_data();
+    void nameBoxClearOfTheCharacter();
 };
 
 void TestLook::windowReads_data()
@@ -431,6 +434,68 @@ void TestLook::clippedWordsAreFound()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QStringList faults = faultsOf(&window, 16, false, false);
     QCOMPARE(faults.size(), clipped ? 1 : 0);
+}
+
+void TestLook::nameBoxClearOfTheCharacter_data()
+{
+    QTest::addColumn<QSize>("screen");
+    for (const QSize &s : kScreens)
+        QTest::addRow("%dx%d", s.width(), s.height()) << s;
+}
+
+// The first start: the character welcomes the learner, steps aside and asks for a name. The
+// box that asks and every balloon the character speaks while it waits stand clear of each
+// other.
+void TestLook::nameBoxClearOfTheCharacter()
+{
+    QFETCH(QSize, screen);
+    QScreen *s = test::screenOfSize(screen);
+    if (!s && QGuiApplication::platformName() != u"offscreen")
+        QSKIP("no screen of this size here");
+    QVERIFY(s);
+    test::Form1Fixture f(9, u"UPDATE Table1 SET Name = 'ks'"_s);
+    f.trace = std::make_unique<test::CharacterTrace>(f.clock, u"genie"_s, true);
+    QtDialogs boxes;
+    f.form = std::make_unique<Form1>(
+        Form1Services{f.app.path(), *f.db, f.random, f.clock, boxes, f.sound, f.trace->service});
+    f.form->setGeometry(s->availableGeometry());
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QStringList faults;
+    int balloons = 0;
+    const Person person([&](QWidget *box) {
+        // Through the welcome, the step aside and the gesture, a frame at a time.
+        for (int step = 0; step < 600; ++step) {
+            f.clock.advance(50);
+            QCoreApplication::processEvents();
+            f.trace->service.process();
+            // What moved in this frame is answered before the next is drawn.
+            QCoreApplication::processEvents();
+            const QRect asking = box->frameGeometry();
+            for (const QWindow *w : QGuiApplication::topLevelWindows()) {
+                // A balloon: a window above the others that lets the mouse through.
+                if (!w->isVisible() || w->inherits("QWidgetWindow") ||
+                    !(w->flags() & Qt::WindowStaysOnTopHint) ||
+                    !(w->flags() & Qt::WindowTransparentForInput))
+                    continue;
+                ++balloons;
+                if (w->frameGeometry().intersects(asking) && faults.size() < 5)
+                    faults << u"at %1 ms the balloon (%2,%3 %4x%5) covers the box (%6,%7 %8x%9)"_s
+                                  .arg(f.clock.elapsedMs())
+                                  .arg(w->x())
+                                  .arg(w->y())
+                                  .arg(w->width())
+                                  .arg(w->height())
+                                  .arg(asking.x())
+                                  .arg(asking.y())
+                                  .arg(asking.width())
+                                  .arg(asking.height());
+            }
+        }
+    });
+    f.form->load();
+    QVERIFY(balloons > 0);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
 }
 
 NIVRA_TEST_MAIN_ON_SCREEN_SIZES(TestLook)
