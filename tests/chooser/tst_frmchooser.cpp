@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void agentWindowLayout();
     void lineUpStandsInPlace_data();
     void lineUpStandsInPlace();
+    void balloonsLeaveTheLineUpInSight_data();
+    void balloonsLeaveTheLineUpInSight();
     void storyWindowRoundTrip();
     void emptyStoryRemindsByName();
 };
@@ -244,6 +247,67 @@ void TestFrmChooser::lineUpStandsInPlace()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     if (!chosen.isEmpty())
         QCOMPARE(f.form->state().txtAgent.text(), chosen);
+}
+
+void TestFrmChooser::balloonsLeaveTheLineUpInSight_data()
+{
+    QTest::addColumn<bool>("settled");
+    QTest::newRow("greeting still playing") << false;
+    QTest::newRow("after the greeting") << true;
+}
+
+// Whoever speaks while the window is open, the greeting that was still playing included, no
+// balloon covers a name plate or one of the four where it stands.
+void TestFrmChooser::balloonsLeaveTheLineUpInSight()
+{
+    QFETCH(bool, settled);
+    Fixture f(true);
+    f.open();
+    f.form->showMaximized();
+    QCoreApplication::processEvents();
+    if (settled)
+        f.service->runUntilIdle();
+    f.service->process();
+    f.form->mnuChangeNivra->trigger();
+    QPointer<frmAgent> window = f.form->characterChoice();
+    QVERIFY(window);
+    QApplication::setActiveWindow(window);
+    CharacterLineUp &lineUp = window->logic().lineUp();
+    QStringList faults;
+    int balloons = 0;
+    // A minute: the greeting, the glides to the line-up and the invitation.
+    for (int step = 0; step < 1200 && faults.size() < 5; ++step) {
+        f.clock.advance(50);
+        QCoreApplication::processEvents();
+        f.service->process();
+        QList<std::pair<QString, QRect>> inSight;
+        for (const QString &name : {u"merlin"_s, u"genie"_s, u"peedy"_s, u"robby"_s}) {
+            const QString plate = u"lblName"_s + name.left(1).toUpper() + name.mid(1);
+            const auto *sign = window->findChild<QLabel *>(plate);
+            inSight.append({plate, QRect(sign->mapToGlobal(QPoint(0, 0)), sign->size())});
+            const CharacterHandle c = lineUp.character(name);
+            if (c.isVisible() && c.position() == CharacterChoice::placeOf(name))
+                inSight.append({name, c.screenBody()});
+        }
+        for (const QWindow *w : QGuiApplication::topLevelWindows()) {
+            // A balloon: above every window, letting the mouse through.
+            if (!w->isVisible() || !(w->flags() & Qt::WindowTransparentForInput) ||
+                !(w->flags() & Qt::WindowStaysOnTopHint) || w->inherits("QWidgetWindow"))
+                continue;
+            ++balloons;
+            for (const auto &[what, r] : inSight)
+                if (w->frameGeometry().intersects(r))
+                    faults << u"at %1 ms a balloon (%2,%3 %4x%5) covers %6"_s
+                                  .arg(f.clock.elapsedMs())
+                                  .arg(w->x())
+                                  .arg(w->y())
+                                  .arg(w->width())
+                                  .arg(w->height())
+                                  .arg(what);
+        }
+    }
+    QVERIFY(balloons > 0);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void TestFrmChooser::storyWindowRoundTrip()
