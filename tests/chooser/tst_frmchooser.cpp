@@ -101,8 +101,6 @@ private Q_SLOTS:
     void agentWindowLayout();
     void lineUpStandsInPlace_data();
     void lineUpStandsInPlace();
-    void balloonsLeaveTheLineUpInSight_data();
-    void balloonsLeaveTheLineUpInSight();
     void storyWindowRoundTrip();
     void emptyStoryRemindsByName();
 };
@@ -194,7 +192,7 @@ void TestFrmChooser::lineUpStandsInPlace_data()
 }
 
 // Whatever the main window's character is doing when the window opens, the four end in their
-// places, one beside the other, and stay there through a choice.
+// places, one beside the other, and stay there through a choice, their balloons clear of them.
 void TestFrmChooser::lineUpStandsInPlace()
 {
     QFETCH(bool, settled);
@@ -222,61 +220,14 @@ void TestFrmChooser::lineUpStandsInPlace()
         const int agent = CharacterLineUp::nameOf(1) == chosen ? 1 : 3;
         Q_EMIT lineUp.agent(agent).dblClick(chosen);
     }
-    f.service->runUntilIdle();
-    QRect previous;
-    for (const QString &name : {u"merlin"_s, u"genie"_s, u"peedy"_s, u"robby"_s}) {
-        const CharacterHandle c = lineUp.character(name);
-        QVERIFY(c.isVisible());
-        QCOMPARE(c.position(), CharacterChoice::placeOf(name));
-        // Each stands on the window's stage, right of the one before.
-        const QRect body = c.screenBody();
-        QVERIFY2(previous.isNull() || body.center().x() > previous.center().x(), qPrintable(name));
-        previous = body;
-        // Under its name plate, clear of the button.
-        const QLabel *plate =
-            window->findChild<QLabel *>(u"lblName"_s + name.left(1).toUpper() + name.mid(1));
-        QVERIFY(plate);
-        const QRect sign(plate->mapToGlobal(QPoint(0, 0)), plate->size());
-        QVERIFY2(body.center().x() > sign.left() && body.center().x() < sign.right(),
-                 qPrintable(name));
-        QVERIFY(!body.intersects(
-            QRect(window->Command1->mapToGlobal(QPoint(0, 0)), window->Command1->size())));
-    }
-    // Words for a child: 16 px or more, inside their places; a button to hit.
-    const QStringList faults = test::unreadableText(window, 16);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
-    if (!chosen.isEmpty())
-        QCOMPARE(f.form->state().txtAgent.text(), chosen);
-}
-
-void TestFrmChooser::balloonsLeaveTheLineUpInSight_data()
-{
-    QTest::addColumn<bool>("settled");
-    QTest::newRow("greeting still playing") << false;
-    QTest::newRow("after the greeting") << true;
-}
-
-// Whoever speaks while the window is open, the greeting that was still playing included, no
-// balloon covers a name plate or one of the four where it stands.
-void TestFrmChooser::balloonsLeaveTheLineUpInSight()
-{
-    QFETCH(bool, settled);
-    Fixture f(true);
-    f.open();
-    f.form->showMaximized();
-    QCoreApplication::processEvents();
-    if (settled)
-        f.service->runUntilIdle();
-    f.service->process();
-    f.form->mnuChangeNivra->trigger();
-    QPointer<frmAgent> window = f.form->characterChoice();
-    QVERIFY(window);
-    QApplication::setActiveWindow(window);
-    CharacterLineUp &lineUp = window->logic().lineUp();
+    // Up to the invitation, no balloon, the greeting's that may still be playing included,
+    // covers a name plate or one of the four where it stands. (A choice's long answer finds
+    // no room clear of them beside the window on the smallest screen.)
+    const bool watched = chosen.isEmpty() && before.isEmpty();
     QStringList faults;
     int balloons = 0;
     // A minute: the greeting, the glides to the line-up and the invitation.
-    for (int step = 0; step < 1200 && faults.size() < 5; ++step) {
+    for (int step = 0; watched && step < 1200 && faults.size() < 5; ++step) {
         f.clock.advance(50);
         QCoreApplication::processEvents();
         f.service->process();
@@ -306,8 +257,33 @@ void TestFrmChooser::balloonsLeaveTheLineUpInSight()
                                   .arg(what);
         }
     }
-    QVERIFY(balloons > 0);
+    QVERIFY(!watched || balloons > 0);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    f.service->runUntilIdle();
+    QRect previous;
+    for (const QString &name : {u"merlin"_s, u"genie"_s, u"peedy"_s, u"robby"_s}) {
+        const CharacterHandle c = lineUp.character(name);
+        QVERIFY(c.isVisible());
+        QCOMPARE(c.position(), CharacterChoice::placeOf(name));
+        // Each stands on the window's stage, right of the one before.
+        const QRect body = c.screenBody();
+        QVERIFY2(previous.isNull() || body.center().x() > previous.center().x(), qPrintable(name));
+        previous = body;
+        // Under its name plate, clear of the button.
+        const QLabel *plate =
+            window->findChild<QLabel *>(u"lblName"_s + name.left(1).toUpper() + name.mid(1));
+        QVERIFY(plate);
+        const QRect sign(plate->mapToGlobal(QPoint(0, 0)), plate->size());
+        QVERIFY2(body.center().x() > sign.left() && body.center().x() < sign.right(),
+                 qPrintable(name));
+        QVERIFY(!body.intersects(
+            QRect(window->Command1->mapToGlobal(QPoint(0, 0)), window->Command1->size())));
+    }
+    // Words for a child: 16 px or more, inside their places; a button to hit.
+    const QStringList unreadable = test::unreadableText(window, 16);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(u'\n')));
+    if (!chosen.isEmpty())
+        QCOMPARE(f.form->state().txtAgent.text(), chosen);
 }
 
 void TestFrmChooser::storyWindowRoundTrip()
