@@ -7,6 +7,7 @@
 #include "form1.h"
 #include "form1fixture.h"
 #include "form1widgets.h"
+#include "frmprint.h"
 #include "qtdialogs.h"
 #include "screensmain.h"
 
@@ -295,6 +296,8 @@ private Q_SLOTS:
     void clippedWordsAreFound();
     void nameBoxClearOfTheCharacter_data();
     void nameBoxClearOfTheCharacter();
+    void previewTitleInSight_data();
+    void previewTitleInSight();
 };
 
 void TestLook::windowReads_data()
@@ -496,6 +499,63 @@ void TestLook::nameBoxClearOfTheCharacter()
     f.form->load();
     QVERIFY(balloons > 0);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
+}
+
+void TestLook::previewTitleInSight_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("position"); // the main window's txtPosition before
+    for (const QSize &s : kScreens) {
+        for (const auto &[document, position] :
+             {std::pair{"mnuResults", "Cal"}, std::pair{"mnuResults", "txtPosition"},
+              std::pair{"mnuPrintList", "Cal"}, std::pair{"mnuPrintList", "txtPosition"},
+              std::pair{"mnuSide1", "Cal"}})
+            QTest::addRow("%s from %s, %dx%d", document, position, s.width(), s.height())
+                << s << QString::fromLatin1(document) << QString::fromLatin1(position);
+    }
+}
+
+// The character steps out of the preview's way where its moves take it: wherever that is, the
+// document's title stays in sight.
+void TestLook::previewTitleInSight()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, document);
+    QFETCH(QString, position);
+    QScreen *s = test::screenOfSize(screen);
+    if (!s && QGuiApplication::platformName() != u"offscreen")
+        QSKIP("no screen of this size here");
+    QVERIFY(s);
+    test::Form1Fixture f;
+    f.trace = std::make_unique<test::CharacterTrace>(f.clock, u"genie"_s, true);
+    f.open();
+    f.form->setGeometry(s->availableGeometry());
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.trace->service.runUntilIdle();
+    f.form->state().set(TutorState::txtPosition, position);
+    f.form->findChild<QAction *>(document)->trigger();
+    f.trace->service.runUntilIdle();
+    QCoreApplication::processEvents();
+    const QWidget *title = f.form->printPreview().findChild<QLabel *>(u"FXLabel1"_s);
+    QVERIFY(title && title->isVisible());
+    const QRect shown(title->mapToGlobal(QPoint(0, 0)), title->size());
+    for (const QWindow *w : QGuiApplication::topLevelWindows()) {
+        // The character's own window: above the others, taking the mouse (not its balloon).
+        if (w->isVisible() && !w->inherits("QWidgetWindow") &&
+            (w->flags() & Qt::WindowStaysOnTopHint) &&
+            !(w->flags() & Qt::WindowTransparentForInput))
+            QVERIFY2(!w->frameGeometry().intersects(shown),
+                     qPrintable(u"%1,%2 %3x%4 over the title at %5,%6 %7x%8"_s.arg(w->x())
+                                    .arg(w->y())
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())));
+    }
 }
 
 NIVRA_TEST_MAIN_ON_SCREEN_SIZES(TestLook)
