@@ -7,14 +7,17 @@
 #include "form1.h"
 #include "form1fixture.h"
 #include "form1widgets.h"
+#include "frmedit.h"
 #include "frmprint.h"
 #include "qtdialogs.h"
 #include "screensmain.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -57,8 +60,8 @@ const Look kLooks[] = {
     {"frmEdit", 13, false, false},     {"frmSpeaks", 16, true, false},
     {"frmProgress", 13, false, false}, {"frmAbout", 13, false, false},
     {"frmAgent", 16, true, false},     {"frmPrint", 13, true, false},
-    {"frmTest", 13, false, false},     {"messageBox", 16, true, false},
-    {"inputBox", 16, true, false},
+    {"frmTest", 13, false, false},     {"frmDelete", 13, false, false},
+    {"messageBox", 16, true, false},   {"inputBox", 16, true, false},
 };
 
 QWidget *openWindow(Form1 &form, const QString &name)
@@ -67,7 +70,10 @@ QWidget *openWindow(Form1 &form, const QString &name)
         form.showLibrarySelection();
     else if (name == u"frmEdit")
         form.showLibraryEditor();
-    else if (name == u"frmSpeaks")
+    else if (name == u"frmDelete") {
+        form.showLibraryEditor();
+        form.libraryEditor()->findChild<QAction *>(u"mnuDeleteLibrary"_s)->trigger();
+    } else if (name == u"frmSpeaks")
         form.showStoryWindow();
     else if (name == u"frmProgress")
         form.showProgress();
@@ -87,6 +93,19 @@ QWidget *openWindow(Form1 &form, const QString &name)
 }
 
 using Person = test::BoxPerson;
+
+// The screen as a person sees it, saved as NAME-WxH.png into $NIVRA_LOOK_SHOTS when set (on a
+// real X server: the characters and the window manager's frames included).
+void shoot(QScreen *screen, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NIVRA_LOOK_SHOTS");
+    if (dir.isEmpty() || !screen)
+        return;
+    QCoreApplication::processEvents();
+    const QSize size = screen->geometry().size();
+    screen->grabWindow(0).save(
+        QDir(dir).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
+}
 
 QString described(const QWidget *w)
 {
@@ -331,6 +350,9 @@ void TestLook::windowReads()
         QSKIP("no screen of this size here");
     QVERIFY(s);
     test::Form1Fixture f;
+    // For the pictures, the character stands where it would.
+    if (qEnvironmentVariableIsSet("NIVRA_LOOK_SHOTS"))
+        f.trace = std::make_unique<test::CharacterTrace>(f.clock, u"genie"_s, true);
     f.open();
     f.form->setGeometry(s->availableGeometry());
     f.form->show();
@@ -348,6 +370,7 @@ void TestLook::windowReads()
             frame.height() > screen.height())
             faults << u"off its screen: "_s + described(w);
         faults << faultsOf(w, textPx, childTargets, wrappingCaptions);
+        shoot(s, window);
     };
     if (window == u"messageBox" || window == u"inputBox") {
         QtDialogs boxes;
@@ -469,6 +492,8 @@ void TestLook::nameBoxClearOfTheCharacter()
     const Person person([&](QWidget *box) {
         // Through the welcome, the step aside and the gesture, a frame at a time.
         for (int step = 0; step < 600; ++step) {
+            if (step == 100)
+                shoot(s, u"nameBox"_s);
             f.clock.advance(50);
             QCoreApplication::processEvents();
             f.trace->service.process();
@@ -538,6 +563,8 @@ void TestLook::previewTitleInSight()
     f.form->findChild<QAction *>(document)->trigger();
     f.trace->service.runUntilIdle();
     QCoreApplication::processEvents();
+    if (document == u"mnuPrintList" && position == u"Cal")
+        shoot(s, u"frmPrint-list"_s);
     const QWidget *title = f.form->printPreview().findChild<QLabel *>(u"FXLabel1"_s);
     QVERIFY(title && title->isVisible());
     const QRect shown(title->mapToGlobal(QPoint(0, 0)), title->size());
