@@ -393,6 +393,9 @@ void TestLook::windowReads()
         QWidget *w = window == u"Form1" ? f.form.get() : openWindow(*f.form, window);
         QVERIFY2(w, qPrintable(window + u" did not open"_s));
         QVERIFY(QTest::qWaitForWindowExposed(w));
+        // For the pictures, the characters come to where the window puts them.
+        if (qEnvironmentVariableIsSet("NIVRA_LOOK_SHOTS"))
+            f.trace->service.runUntilIdle(30000);
         QCoreApplication::processEvents();
         look(w);
         // The progress window's grids draw their numbers as large as its other words.
