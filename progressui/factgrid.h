@@ -30,9 +30,9 @@ public:
     static constexpr int Side = 13;
 
     FactGrid(const ProgressReport &report, int typeIndex, QWidget *parent = nullptr);
-    // The smallest side at which the numbers and letters read as a parent's text: squares of
-    // 21 px hold them at 13 px.
-    static constexpr int MinimumSide = 21 * (Side + 1);
+    // The smallest side at which the letters stay readable: squares of 18 px, which hold the
+    // numbers and letters at a parent's 13 px.
+    static constexpr int MinimumSide = 18 * (Side + 1);
     // The pixel size of the numbers and letters as the grid is drawn now.
     int textPixelSize() const;
 
