@@ -537,7 +537,7 @@ void Form1::updateBalloonObstacles()
 {
     // The character choice covers the island: its four stand and speak over it alone.
     if (m_agentChoice && m_agentChoice->isVisible()) {
-        m_services.characters.setBalloonObstacles({}, {});
+        m_services.characters.setBalloonObstacles(m_agentChoice->lineUpInSight(), {});
         return;
     }
     const bool problem = !pod1->text().isEmpty();
@@ -738,6 +738,9 @@ bool Form1::bigTestHolds()
 void Form1::showCharacterChoice()
 {
     if (!m_agentChoice) {
+        // What the character was still saying would speak over the line-up: it stops, as
+        // for the story window, and comes to its place at once.
+        m_character.stopAll();
         m_agentChoice = new frmAgent(*m_state, m_services.characters, this);
         connect(m_agentChoice, &frmAgent::storeFailed, this, &Form1::reportStoreFailure);
     }

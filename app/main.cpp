@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -65,12 +66,43 @@ constexpr char Help[] =
     "An installed copy keeps the learner's math.mdb in $XDG_DATA_HOME/nivra-math\n"
     "(~/.local/share/nivra-math), copied from the shipped one at the first start.\n"
     "Exit status: 0 done, 1 the database could not be opened, 2 a bad command line or a\n"
-    "document that could not be written.\n";
+    "document that could not be written, 3 no graphical desktop to open the tutor on.\n";
 
 int complain(int status, const QString &message)
 {
     std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
     return status;
+}
+
+constexpr char NoDisplayMessage[] = "Nivra Math needs a graphical desktop: no display was found";
+
+// The tutor's windows need a desktop. With none the toolkit would abort with notes of its own:
+// say why in one line and leave with a status of ours instead.
+bool displayMissing()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    std::fprintf(stderr, "nivra-math: %s (DISPLAY is not set).\n", NoDisplayMessage);
+    return true;
+}
+
+QtMessageHandler toolkitHandler = nullptr;
+
+// A display named but not reachable (its server gone): the toolkit's notes on its platform
+// are left out and its last word before it aborts becomes our line and status.
+void leaveWhenNoDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        if (!QByteArray(context.category).startsWith("qt.qpa") && toolkitHandler)
+            toolkitHandler(type, context, message);
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr, "nivra-math: %s (none could be opened at %s).\n", NoDisplayMessage,
+                 display.isEmpty() ? "the platform chosen" : display.constData());
+    std::fflush(stderr);
+    std::_Exit(NoDisplay);
 }
 
 // The folder of the running executable, found before any application object exists.
@@ -148,7 +180,11 @@ int main(int argc, char **argv)
          !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    if (displayMissing())
+        return NoDisplay;
+    toolkitHandler = qInstallMessageHandler(leaveWhenNoDisplay);
     QApplication app(argc, argv);
+    qInstallMessageHandler(toolkitHandler);
     QApplication::setApplicationName(QStringLiteral("Nivra Math"));
     QApplication::setApplicationVersion(QStringLiteral(NIVRA_VERSION));
     // Menus and menu bars of every window in the program's own look.

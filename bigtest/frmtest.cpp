@@ -25,7 +25,8 @@ namespace {
 constexpr qreal kFontPx = 10.5;
 // The command row's words: 16 px and more on the smallest screen the main window fills.
 constexpr qreal kButtonFontPx = 11.8;
-constexpr qreal kLabelFontPx = 9.5;
+// The paces in a parent's type (13 px) on the smallest screen.
+constexpr qreal kLabelFontPx = 10.5;
 
 // A picture from the window's vector drawings, kept in proportion; over it, when one is set,
 // a few words.
@@ -144,8 +145,8 @@ frmTest::frmTest(TutorState &state, CharacterService &characters, Clock &clock,
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
-        // Centred on its option's row.
-        m_surface->place(label, twips(120 + 600, rowY + 37, 975, 255), kLabelFontPx);
+        // Centred on its option's row, reaching to the frame's inner edge for the words.
+        m_surface->place(label, twips(120 + 600, rowY + 37, 1155, 255), kLabelFontPx);
         paceLabels[size_t(i)] = label;
     }
     options[BigTest::DesignPace]->setChecked(true);

@@ -117,14 +117,28 @@ frmAgent::frmAgent(TutorState &state, CharacterService &characters, QWidget *par
     Command1->setStyleSheet(islandButtonStyle());
     Command1->setCursor(Qt::PointingHandCursor);
     // At 2640, 3120 twips, as tall and wide as its caption needs to be read and hit.
-    m_surface->place(Command1, QRect(176, 218, 180, 34), kButtonFontPx);
+    m_surface->place(Command1, QRect(176, kIslandTop, 180, 34), kButtonFontPx);
     connect(Command1, &QPushButton::clicked, this, &frmAgent::updateAndLeave);
 
     // The window covers the main window's controls and what is read there: while it is open,
-    // the four stand and speak over it alone. The main window sets its own again when it is
-    // active once more.
-    characters.setBalloonObstacles({}, {});
+    // the four stand and speak over it alone, their balloons (the greeting's that may still be
+    // playing too) clear of the line-up. The main window sets its own again when it is active
+    // once more.
+    characters.setBalloonObstacles(lineUpInSight(), {});
     m_logic->load();
+}
+
+QList<QRect> frmAgent::lineUpInSight() const
+{
+    // The band of the stage from the name plates down to the island, where the four stand.
+    QRect band;
+    for (int i = 0; i < CharacterLineUp::Count; ++i)
+        band |= plateRect(CharacterLineUp::nameOf(i));
+    band.setBottom(kIslandTop - 1);
+    const qreal k = width() / qreal(kDesignRect.width());
+    return {QRectF(QPointF(mapToGlobal(QPoint(0, 0))) + QPointF(band.topLeft()) * k,
+                   QSizeF(band.size()) * k)
+                .toAlignedRect()};
 }
 
 QRect frmAgent::plateRect(const QString &name)

@@ -32,6 +32,10 @@ public:
     // A character's name plate on the stage, in the window's design pixels.
     static QRect plateRect(const QString &name);
 
+    // The name plates and the four standing under them, on the screen: what balloons keep
+    // clear of while the window is open.
+    QList<QRect> lineUpInSight() const;
+
     QPushButton *Command1;
 
 Q_SIGNALS:
@@ -48,6 +52,8 @@ private:
     // The middle of a figure's body, right of where it stands, in design pixels.
     static constexpr int kFigureCentre = 87;
     static constexpr int kPlateWidth = 84;
+    // Where the island and Update And Leave begin, below the figures.
+    static constexpr int kIslandTop = 218;
 
     CharacterChoice *m_logic;
     DesignSurface *m_surface;

@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QSvgRenderer>
+#include <QtMath>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,7 +37,8 @@ const QRect kFrame3(64, 360, 497, 81);
 const QRect kImage1 = twips(5280, 720, 4395, 4425);
 const QRect kImage2 = twips(3000, 120, 1245, 1260);
 const QRect kImage3 = twips(6720, 240, 1500, 525);
-const QRect kList1 = twips(5280 + 1440, 720 + 480, 1455, 2055);
+// As wide as the shelf leaves room for: "Multiplication" on one line in the list's bold type.
+const QRect kList1 = twips(5280 + 1440, 720 + 480, 2250, 2055);
 const QRect kNivra(536, 316, 62, 31);
 const QRect kStop = kNivra;
 const QRect kTimes(16, 322, 158, 34);
@@ -141,6 +144,23 @@ protected:
         painter.setFont(f);
         painter.setPen(palette::plum);
         painter.drawText(area, flags, caption);
+    }
+};
+
+// The list's rows as tall as a child's target (30 design pixels, 40 on the smallest screen),
+// whatever size the layout gives its type.
+class LibraryRows : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr qreal kRowPerFontPx = 2.4;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        const int px =
+            option.font.pixelSize() > 0 ? option.font.pixelSize() : option.fontMetrics.height();
+        return base.expandedTo(QSize(0, qCeil(px * kRowPerFontPx)));
     }
 };
 
@@ -251,9 +271,10 @@ void frmSelctLibrary::buildControls()
     List1 = new QListWidget;
     named(List1, u"List1"_s, u"Libraries"_s);
     List1->setStyleSheet(QString::fromLatin1(kListStyle));
-    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A long library name wraps in the narrow list instead of losing its end.
-    List1->setWordWrap(true);
+    List1->setItemDelegate(new LibraryRows(List1));
+    // A library name longer than the list is scrolled to, never cut short.
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    List1->setTextElideMode(Qt::ElideNone);
     m_surface->place(List1, kList1, kListFontPx);
     onEntryChosen(List1, m_logic, [this](int row) { m_logic->choose(row); });
     connect(List1, &QListWidget::itemDoubleClicked, this,

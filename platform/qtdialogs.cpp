@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -17,8 +18,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 #include <utility>
 
@@ -42,6 +45,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *box = static_cast<QWidget *>(parent());
+        if (watched != box) {
+            // The characters go on moving and speaking while the box waits: it keeps clear
+            // of them, looked at again once the events at hand are through.
+            const auto type = event->type();
+            if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
+                !m_refit && isFloating(qobject_cast<QWindow *>(watched))) {
+                m_refit = true;
+                QTimer::singleShot(0, this, [this, box] {
+                    m_refit = false;
+                    fit(box);
+                });
+            }
+            return false;
+        }
         // A dialog the box opens of its own (the print dialog's Properties) is kept whole on
         // the screen too.
         if (event->type() == QEvent::ChildPolished) {
@@ -51,14 +69,28 @@ protected:
         }
         // The input box makes its buttons only as it is first shown.
         if (event->type() == QEvent::Show)
-            for (QPushButton *button : watched->findChildren<QPushButton *>())
+            for (QPushButton *button : box->findChildren<QPushButton *>())
                 button->setIcon(QIcon());
         if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-            QTimer::singleShot(0, watched, [box = static_cast<QWidget *>(watched)] { fit(box); });
+            QTimer::singleShot(0, box, [box] { fit(box); });
+        if (event->type() == QEvent::Show)
+            QCoreApplication::instance()->installEventFilter(this);
+        else if (event->type() == QEvent::Hide)
+            QCoreApplication::instance()->removeEventFilter(this);
         return false;
     }
 
 private:
+    bool m_refit = false;
+
+    // The program's own windows that float above every other and are no widget's: the
+    // characters and their balloons (which let the mouse through).
+    static bool isFloating(const QWindow *w)
+    {
+        return w && w->isTopLevel() && !w->inherits("QWidgetWindow") &&
+               (w->flags() & Qt::WindowStaysOnTopHint);
+    }
+
     static void fit(QWidget *box)
     {
         const QScreen *screen = box->screen();
@@ -77,12 +109,64 @@ private:
             box->adjustSize();
         }
         const QRect frame = box->frameGeometry();
-        const QPoint inside(std::clamp(frame.left(), room.left(),
-                                       std::max(room.left(), room.right() - frame.width() + 1)),
-                            std::clamp(frame.top(), room.top(),
-                                       std::max(room.top(), room.bottom() - frame.height() + 1)));
+        const QRect allowed(room.topLeft(), QSize(std::max(1, room.width() - frame.width() + 1),
+                                                  std::max(1, room.height() - frame.height() + 1)));
+        QPoint inside(std::clamp(frame.left(), allowed.left(), allowed.right()),
+                      std::clamp(frame.top(), allowed.top(), allowed.bottom()));
+        // Clear of the characters and their balloons where the screen has room for that,
+        // else clear of the balloons at least: a character's window holds room around it for
+        // what it may hold up. A box that stands clear stays where it is.
+        const QList<QRect> floating = floatingWindows(true);
+        const QList<QRect> balloons = floatingWindows(false);
+        inside =
+            nearestClearSpot(inside, frame.size(), allowed, floating)
+                .value_or(
+                    nearestClearSpot(inside, frame.size(), allowed, balloons).value_or(inside));
         if (inside != frame.topLeft())
             box->move(box->pos() + inside - frame.topLeft());
+    }
+
+    // Where the floating windows are: the characters' too, or only the balloons'.
+    static QList<QRect> floatingWindows(bool figures)
+    {
+        QList<QRect> out;
+        for (const QWindow *w : QGuiApplication::topLevelWindows()) {
+            if (!w->isVisible() || !isFloating(w))
+                continue;
+            if (!figures && !(w->flags() & Qt::WindowTransparentForInput))
+                continue;
+            out.append(w->frameGeometry());
+        }
+        return out;
+    }
+
+    // The top-left nearest to wanted, among those allowed, where a box of that size covers
+    // none of the rectangles; none when every spot covers one.
+    static std::optional<QPoint> nearestClearSpot(QPoint wanted, QSize size, const QRect &allowed,
+                                                  const QList<QRect> &avoid)
+    {
+        const auto clear = [&](QPoint p) {
+            const QRect r(p, size);
+            return std::none_of(avoid.begin(), avoid.end(),
+                                [&r](const QRect &a) { return a.intersects(r); });
+        };
+        if (clear(wanted))
+            return wanted;
+        constexpr int Step = 8;
+        std::optional<QPoint> best;
+        qint64 nearest = 0;
+        for (int y = allowed.top(); y <= allowed.bottom() + Step - 1; y += Step) {
+            for (int x = allowed.left(); x <= allowed.right() + Step - 1; x += Step) {
+                const QPoint p(std::min(x, allowed.right()), std::min(y, allowed.bottom()));
+                const qint64 dx = p.x() - wanted.x(), dy = p.y() - wanted.y();
+                const qint64 distance = dx * dx + dy * dy;
+                if ((!best || distance < nearest) && clear(p)) {
+                    best = p;
+                    nearest = distance;
+                }
+            }
+        }
+        return best;
     }
 };
 
@@ -192,7 +276,66 @@ private:
     QPointer<Box> m_box;
 };
 
+// A message box that shows our picture for its kind yet keeps the kind itself, which a screen
+// reader and the desktop's alert sound go by (Qt's own picture would come back with every
+// change of style: ours is put back after it).
+class KindBox final : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    void setKind(Dialogs::Icon kind, const QPixmap &picture)
+    {
+        setIcon(kind == Dialogs::Icon::Information ? Information
+                : kind == Dialogs::Icon::Warning   ? Warning
+                : kind == Dialogs::Icon::Critical  ? Critical
+                                                   : Question);
+        m_picture = picture;
+        showPicture();
+        const QString name = QtDialogs::kindName(kind);
+        setAccessibleDescription(name);
+        if (auto *label = findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+            label->setAccessibleName(name);
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::ScreenChangeInternal)
+            showPicture();
+    }
+
+private:
+    void showPicture()
+    {
+        if (m_picture.isNull())
+            return;
+        if (auto *label = findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+            label->setPixmap(m_picture);
+    }
+
+    QPixmap m_picture;
+};
+
 } // namespace
+
+QString QtDialogs::kindName(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QStringLiteral("Information");
+    case Icon::Warning:
+        return QStringLiteral("Warning");
+    case Icon::Critical:
+        return QStringLiteral("Error");
+    case Icon::Question:
+        return QStringLiteral("Question");
+    case Icon::None:
+        break;
+    }
+    return {};
+}
 
 QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
                             const QString &initial, int maxLength)
@@ -218,7 +361,7 @@ Dialogs::Answer QtDialogs::messageBox(QWidget *parent, const QString &text, cons
                                       Buttons buttons, Icon icon)
 {
     const OpenBox open(*this);
-    OwnedBox<QMessageBox> box(parent);
+    OwnedBox<KindBox> box(parent);
     box->setObjectName(QStringLiteral("messageBox"));
     box->setWindowTitle(title);
     box->setText(text);
@@ -234,7 +377,7 @@ Dialogs::Answer QtDialogs::messageBox(QWidget *parent, const QString &text, cons
         const QScreen *screen = boxScreen(*box);
         const qreal scale = look::boxScale(screen);
         const qreal dpr = screen ? screen->devicePixelRatio() : 1.0;
-        box->setIconPixmap(look::boxIcon(icon, look::scaled(kBoxIconPx, scale), dpr));
+        box->setKind(icon, look::boxIcon(icon, look::scaled(kBoxIconPx, scale), dpr));
     }
     if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);

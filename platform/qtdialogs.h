@@ -21,6 +21,8 @@ public:
 
     // "Label (*.a)|*.a|Other (*.*)|*.*" to Qt's "Label (*.a);;Other (*.*)".
     static QString toQtFilter(const QString &filter);
+    // The kind of a message box as a screen reader says it ("Warning"); "" for Icon::None.
+    static QString kindName(Icon icon);
 
     // The boxes' prompt and the text typed into them, in pixels.
     static constexpr int kBoxTextPx = 24;

@@ -111,8 +111,10 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
 
     FXLabel1 = new QLabel(this);
     named(FXLabel1, QStringLiteral("FXLabel1"), QString());
-    FXLabel1->setGeometry(at(310 + kWider, 6, 309, 80));
-    FXLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A band over the page: the character, stepping out of the page's way, comes to stand at
+    // the top of the right-hand side, above the buttons, and leaves the title in sight.
+    FXLabel1->setGeometry(at(8, 4, 289, 60));
+    FXLabel1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FXLabel1->setWordWrap(true);
     FXLabel1->setStyleSheet(QStringLiteral("color: #FFC93C; font-family: 'DejaVu Sans'; "
                                            "font-weight: bold; font-size: %1px;")
@@ -120,7 +122,7 @@ frmPrint::frmPrint(TutorState &state, Dialogs &dialogs, PreviewHost &host, QWidg
 
     vsViewPort1 = new QScrollArea(this);
     named(vsViewPort1, QStringLiteral("vsViewPort1"), QStringLiteral("Print preview"));
-    vsViewPort1->setGeometry(at(8, 16, 289 + kWider, 369));
+    vsViewPort1->setGeometry(at(8, 68, 289 + kWider, 317));
     vsViewPort1->setFrameShape(QFrame::NoFrame);
     vsViewPort1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     vsViewPort1->setStyleSheet(

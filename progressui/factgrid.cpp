@@ -42,9 +42,9 @@ struct Geometry
 QFont gridFont(qreal unit, bool bold)
 {
     QFont f(QStringLiteral("DejaVu Sans"));
-    // Half a square, and up to what a parent reads with ease where a square still holds "12"
-    // with room to spare.
-    f.setPixelSize(qMax(6, qRound(qMax(unit * 0.5, qMin(13.0, unit * 0.62)))));
+    // Half a square, and up to what a parent reads with ease (13 px) where a square still
+    // holds "12": from squares of 18 px on.
+    f.setPixelSize(qMax(6, qRound(qMax(unit * 0.5, qMin(13.0, unit * 0.73)))));
     f.setBold(bold);
     return f;
 }
@@ -359,6 +359,11 @@ void FactGrid::paint(QPainter &painter, const QRectF &area, const ProgressReport
         }
     }
     painter.restore();
+}
+
+int FactGrid::textPixelSize() const
+{
+    return gridFont(Geometry(QRectF(rect())).unit, false).pixelSize();
 }
 
 QSize FactGrid::sizeHint() const

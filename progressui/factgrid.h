@@ -30,8 +30,11 @@ public:
     static constexpr int Side = 13;
 
     FactGrid(const ProgressReport &report, int typeIndex, QWidget *parent = nullptr);
-    // The smallest side at which the letters stay readable.
+    // The smallest side at which the letters stay readable: squares of 18 px, which hold the
+    // numbers and letters at a parent's 13 px.
     static constexpr int MinimumSide = 18 * (Side + 1);
+    // The pixel size of the numbers and letters as the grid is drawn now.
+    int textPixelSize() const;
 
     const FactStats &fact(int row, int column) const;
     // The square at row and column in widget coordinates, and the square under a point (-1 when

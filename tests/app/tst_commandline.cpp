@@ -29,12 +29,16 @@ struct Run
 
 // The binary with no display and no platform chosen, in folder as its working folder;
 // prefix runs it through another program first (to drop root's rights).
-Run runBinary(const QStringList &arguments, const QString &folder, const QStringList &prefix = {})
+// display, when given, is the DISPLAY it runs with.
+Run runBinary(const QStringList &arguments, const QString &folder, const QStringList &prefix = {},
+              const QString &display = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
         env.remove(name);
+    if (!display.isEmpty())
+        env.insert(u"DISPLAY"_s, display);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
     const QStringList command = prefix + QStringList{QStringLiteral(NIVRA_EXE)} + arguments;
@@ -78,6 +82,8 @@ class TestCommandLine : public QObject
 private Q_SLOTS:
     void exitStatus_data();
     void exitStatus();
+    void tutorWithoutDisplay_data();
+    void tutorWithoutDisplay();
     void readingNeverWrites_data();
     void readingNeverWrites();
     void helpManPageAndReadmeAgree();
@@ -197,6 +203,36 @@ void TestCommandLine::exitStatus()
     QCOMPARE(listing(work.path()), made.isEmpty() ? QStringList() : QStringList{made});
 }
 
+// The tutor with no desktop to open on says so in one line and leaves with a status of ours,
+// not the toolkit's abort; the database is not touched.
+void TestCommandLine::tutorWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("none set") << QString() << u"(DISPLAY is not set)."_s;
+    // A display number no X server listens on.
+    QTest::newRow("one not there") << u":4093"_s << u"at :4093)."_s;
+}
+
+void TestCommandLine::tutorWithoutDisplay()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, says);
+    nivra::test::TempAppDir app;
+    QVERIFY(app.isValid());
+    const QByteArray before = checksum(app.dbPath());
+    QTemporaryDir work;
+    const Run r = runBinary({u"--app-dir"_s, app.path()}, work.path(), {}, display);
+    QCOMPARE(r.status, nivra::ExitStatus::NoDisplay);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.startsWith(u"nivra-math: Nivra Math needs a graphical desktop: no display was "
+                              "found "_s) &&
+                 r.err.endsWith(says + u"\n"_s) && r.err.count(u'\n') == 1,
+             qPrintable(r.err));
+    QCOMPARE(checksum(app.dbPath()), before);
+    QCOMPARE(listing(work.path()), QStringList());
+}
+
 // Each row: the command, and the database it reads: the current one, one of the first version
 // in the old journal mode (which a writing program would bring up to date), or one in a folder
 // that cannot be written.
@@ -286,11 +322,13 @@ void TestCommandLine::helpManPageAndReadmeAgree()
                           "--progress-csv", "--days", "--help"})
         QVERIFY2(options.contains(QLatin1String(o)) && readme.contains(QLatin1String(o)), o);
     QVERIFY(help.out.contains(u"Exit status: 0 done, 1 the database could not be opened, 2 a bad "
-                              "command line or a\ndocument that could not be written."_s));
-    for (const char *status : {".B 0\n", ".B 1\n", ".B 2\n"})
+                              "command line or a\ndocument that could not be written, 3 no "
+                              "graphical desktop to open the tutor on."_s));
+    for (const char *status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 3\n"})
         QVERIFY2(man.contains(QString::fromLatin1(status)), status);
     QVERIFY(readme.simplified().contains(
         u"0 done, 1 the database could not be opened, 2 a bad command line"_s));
+    QVERIFY(readme.simplified().contains(u"3 no graphical desktop to open the tutor on"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

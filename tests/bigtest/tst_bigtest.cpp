@@ -412,8 +412,9 @@ void TestBigTest::windowControls()
         {"Mh3dFrame1", {8, 40, 121, 177}, "Pace"},
         {"opt10", {24, 56, 17, 22}, "5 Seconds"},
         {"opt60", {24, 176, 17, 22}, "45 Seconds"},
-        {"FXLabel1", {48, 58, 65, 17}, "5 Seconds"},
-        {"FXLabel6", {48, 178, 65, 17}, "45 Seconds"},
+        // Wider than the design (975 twips), for the paces in a parent's type.
+        {"FXLabel1", {48, 58, 77, 17}, "5 Seconds"},
+        {"FXLabel6", {48, 178, 77, 17}, "45 Seconds"},
         // The command row spans the window, its buttons 32 px tall, so that every caption fits.
         {"Command2", {8, 240, 88, 32}, "Start Test"},
         {"cmdPause", {8, 240, 88, 32}, "Pause"},

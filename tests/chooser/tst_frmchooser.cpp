@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -193,7 +194,7 @@ void TestFrmChooser::lineUpStandsInPlace_data()
 }
 
 // Whatever the main window's character is doing when the window opens, the four end in their
-// places, one beside the other, and stay there through a choice.
+// places, one beside the other, and stay there through a choice, their balloons clear of them.
 void TestFrmChooser::lineUpStandsInPlace()
 {
     QFETCH(bool, settled);
@@ -221,6 +222,45 @@ void TestFrmChooser::lineUpStandsInPlace()
         const int agent = CharacterLineUp::nameOf(1) == chosen ? 1 : 3;
         Q_EMIT lineUp.agent(agent).dblClick(chosen);
     }
+    // Up to the invitation, no balloon, the greeting's that may still be playing included,
+    // covers a name plate or one of the four where it stands. (A choice's long answer finds
+    // no room clear of them beside the window on the smallest screen.)
+    const bool watched = chosen.isEmpty() && before.isEmpty();
+    QStringList faults;
+    int balloons = 0;
+    // A minute: the greeting, the glides to the line-up and the invitation.
+    for (int step = 0; watched && step < 1200 && faults.size() < 5; ++step) {
+        f.clock.advance(50);
+        QCoreApplication::processEvents();
+        f.service->process();
+        QList<std::pair<QString, QRect>> inSight;
+        for (const QString &name : {u"merlin"_s, u"genie"_s, u"peedy"_s, u"robby"_s}) {
+            const QString plate = u"lblName"_s + name.left(1).toUpper() + name.mid(1);
+            const auto *sign = window->findChild<QLabel *>(plate);
+            inSight.append({plate, QRect(sign->mapToGlobal(QPoint(0, 0)), sign->size())});
+            const CharacterHandle c = lineUp.character(name);
+            if (c.isVisible() && c.position() == CharacterChoice::placeOf(name))
+                inSight.append({name, c.screenBody()});
+        }
+        for (const QWindow *w : QGuiApplication::topLevelWindows()) {
+            // A balloon: above every window, letting the mouse through.
+            if (!w->isVisible() || !(w->flags() & Qt::WindowTransparentForInput) ||
+                !(w->flags() & Qt::WindowStaysOnTopHint) || w->inherits("QWidgetWindow"))
+                continue;
+            ++balloons;
+            for (const auto &[what, r] : inSight)
+                if (w->frameGeometry().intersects(r))
+                    faults << u"at %1 ms a balloon (%2,%3 %4x%5) covers %6"_s
+                                  .arg(f.clock.elapsedMs())
+                                  .arg(w->x())
+                                  .arg(w->y())
+                                  .arg(w->width())
+                                  .arg(w->height())
+                                  .arg(what);
+        }
+    }
+    QVERIFY(!watched || balloons > 0);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     f.service->runUntilIdle();
     QRect previous;
     for (const QString &name : {u"merlin"_s, u"genie"_s, u"peedy"_s, u"robby"_s}) {
@@ -242,8 +282,8 @@ void TestFrmChooser::lineUpStandsInPlace()
             QRect(window->Command1->mapToGlobal(QPoint(0, 0)), window->Command1->size())));
     }
     // Words for a child: 16 px or more, inside their places; a button to hit.
-    const QStringList faults = test::unreadableText(window, 16);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    const QStringList unreadable = test::unreadableText(window, 16);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(u'\n')));
     if (!chosen.isEmpty())
         QCOMPARE(f.form->state().txtAgent.text(), chosen);
 }

@@ -151,7 +151,8 @@ void TestFrmSelctLibrary::controlsAtTheirPlaces_data()
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("List1") << "List1" << twips(5280 + 1440, 720 + 480, 1455, 2055) << "";
+    // Wider than the design (1455 twips), so that "Multiplication" fits in type a child reads.
+    QTest::newRow("List1") << "List1" << twips(5280 + 1440, 720 + 480, 2250, 2055) << "";
     QTest::newRow("Mh3dFrame1") << "Mh3dFrame1" << QRect(8, 8, 201, 177) << "";
     QTest::newRow("Mh3dFrame2") << "Mh3dFrame2" << QRect(24, 188, 151, 130) << "";
     QTest::newRow("Mh3dFrame3") << "Mh3dFrame3" << QRect(64, 360, 497, 81) << "";

@@ -1,10 +1,12 @@
 // The boxes, dialogs and menus in the program's own look, on the screen sizes learners have:
 // three screens side by side on the offscreen platform, one per size.
+#include "boxperson.h"
 #include "look.h"
 #include "qtdialogs.h"
 #include "screensmain.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -28,26 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The person in front of the box: once a box is open, looks at it, then closes it.
-class Person : public QTimer
-{
-public:
-    explicit Person(std::function<void(QWidget *box)> look) : m_look(std::move(look))
-    {
-        connect(this, &QTimer::timeout, this, [this] {
-            if (QWidget *box = QApplication::activeModalWidget()) {
-                stop();
-                QCoreApplication::processEvents();
-                m_look(box);
-                box->close();
-            }
-        });
-        start(10);
-    }
-
-private:
-    std::function<void(QWidget *box)> m_look;
-};
+using Person = test::BoxPerson;
 
 // A window filling the given screen, for a box to open over.
 struct Opener
@@ -121,24 +104,47 @@ void TestBoxLook::iconsAreOurs_data()
 {
     QTest::addColumn<Dialogs::Icon>("icon");
     QTest::addColumn<QStyle::StandardPixmap>("platforms");
-    QTest::newRow("information") << Dialogs::Icon::Information << QStyle::SP_MessageBoxInformation;
-    QTest::newRow("warning") << Dialogs::Icon::Warning << QStyle::SP_MessageBoxWarning;
-    QTest::newRow("critical") << Dialogs::Icon::Critical << QStyle::SP_MessageBoxCritical;
-    QTest::newRow("question") << Dialogs::Icon::Question << QStyle::SP_MessageBoxQuestion;
+    QTest::addColumn<QMessageBox::Icon>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("information") << Dialogs::Icon::Information << QStyle::SP_MessageBoxInformation
+                                 << QMessageBox::Information << u"Information"_s;
+    QTest::newRow("warning") << Dialogs::Icon::Warning << QStyle::SP_MessageBoxWarning
+                             << QMessageBox::Warning << u"Warning"_s;
+    QTest::newRow("critical") << Dialogs::Icon::Critical << QStyle::SP_MessageBoxCritical
+                              << QMessageBox::Critical << u"Error"_s;
+    QTest::newRow("question") << Dialogs::Icon::Question << QStyle::SP_MessageBoxQuestion
+                              << QMessageBox::Question << u"Question"_s;
 }
 
-// The box shows the picture drawn for its kind, not the desktop's, and each kind its own.
+// The box shows the picture drawn for its kind, not the desktop's, and each kind its own; a
+// screen reader still learns the kind, from the box and from its picture.
 void TestBoxLook::iconsAreOurs()
 {
     QFETCH(Dialogs::Icon, icon);
     QFETCH(QStyle::StandardPixmap, platforms);
+    QFETCH(QMessageBox::Icon, kind);
+    QFETCH(QString, said);
     Opener opener(test::screenOfSize(test::kScreenSizes.first()));
     QtDialogs dialogs;
     QImage shown;
-    const Person person(
-        [&](QWidget *box) { shown = static_cast<QMessageBox *>(box)->iconPixmap().toImage(); });
+    QMessageBox::Icon shownKind = QMessageBox::NoIcon;
+    QString described, pictureName;
+    const Person person([&](QWidget *box) {
+        auto *message = static_cast<QMessageBox *>(box);
+        shown = message->iconPixmap().toImage();
+        shownKind = message->icon();
+        if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box))
+            described = a->text(QAccessible::Description);
+        for (QLabel *label : box->findChildren<QLabel *>())
+            if (!label->pixmap().isNull())
+                if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(label))
+                    pictureName = a->text(QAccessible::Name);
+    });
     dialogs.messageBox(&opener.window, u"Please Enter A Library Name."_s, u"Nivra Math"_s,
                        Dialogs::Buttons::Ok, icon);
+    QCOMPARE(shownKind, kind);
+    QCOMPARE(described, said);
+    QCOMPARE(pictureName, said);
     QVERIFY(!shown.isNull());
     QCOMPARE(shown.size(), QSize(QtDialogs::kBoxIconPx, QtDialogs::kBoxIconPx));
     QCOMPARE(shown, look::boxIcon(icon, QtDialogs::kBoxIconPx).toImage());
