@@ -500,8 +500,6 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
     return report;
 }
 
-namespace {
-
 // RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled. A
 // text a spreadsheet would take for a formula ("=...", "+...", "@...", but not "-3") is kept
 // as text by a leading apostrophe: operands come from the editor, typed by anyone.
@@ -527,8 +525,6 @@ QString csvRow(const QStringList &fields)
         out << csvField(field);
     return out.join(u',') + QStringLiteral("\r\n");
 }
-
-} // namespace
 
 bool writeProgressCsv(const ProgressReport &report, const QString &path, QString *error)
 {

@@ -21,13 +21,15 @@ struct Option
 {
     const char16_t *name;
     std::optional<Command> starts;
-    unsigned with; // bits of the commands
+    unsigned with;     // bits of the commands
+    bool flag = false; // takes no value
 };
 
 constexpr unsigned kPrinting = bit(Command::Print);
 const Option kOptions[] = {
     {u"--app-dir", std::nullopt,
-     bit(Command::Tutor) | bit(Command::CharacterDemo) | kPrinting | bit(Command::ProgressCsv)},
+     bit(Command::Tutor) | bit(Command::CharacterDemo) | kPrinting | bit(Command::ProgressCsv) |
+         bit(Command::ListLearners) | bit(Command::ClassReport)},
     {u"--trace", std::nullopt, bit(Command::Tutor) | bit(Command::CharacterDemo)},
     {u"--character-demo", Command::CharacterDemo, bit(Command::CharacterDemo)},
     {u"--print", Command::Print, kPrinting},
@@ -36,6 +38,10 @@ const Option kOptions[] = {
     {u"--seed", std::nullopt, kPrinting},
     {u"--pdf", std::nullopt, kPrinting},
     {u"--progress-csv", Command::ProgressCsv, bit(Command::ProgressCsv)},
+    {u"--learner", std::nullopt, bit(Command::Tutor) | kPrinting | bit(Command::ProgressCsv)},
+    {u"--list-learners", Command::ListLearners, bit(Command::ListLearners), true},
+    {u"--class-report", Command::ClassReport, bit(Command::ClassReport)},
+    {u"--from", std::nullopt, bit(Command::ClassReport)},
 };
 
 const Option *findOption(const QString &name)
@@ -105,6 +111,16 @@ bool readOption(CommandLine &line, const QString &name, const QString &value)
         line.pdf = value;
     } else if (name == u"--progress-csv") {
         line.progressCsv = value;
+    } else if (name == u"--learner") {
+        if (value.trimmed().isEmpty())
+            return refuse(QStringLiteral("--learner needs a name."));
+        line.learner = value;
+    } else if (name == u"--class-report") {
+        line.classReport = value;
+    } else if (name == u"--from") {
+        if (value.isEmpty())
+            return refuse(QStringLiteral("--from needs a folder."));
+        line.fromDirs << value;
     }
     return true;
 }
@@ -127,8 +143,8 @@ InfoRequest infoRequest(const QStringList &arguments)
             return InfoRequest::Help;
         if (arg == QLatin1String("--version"))
             return InfoRequest::Version;
-        // Every option takes a value, and its value is not an option.
-        if (findOption(arg))
+        // The value an option takes is not an option.
+        if (const Option *option = findOption(arg); option && !option->flag)
             ++i;
     }
     return InfoRequest::None;
@@ -163,7 +179,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
             return line;
         }
         // A value that looks like an option is one: "--pdf --help" names no file.
-        if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(u"--")) {
+        if (!option->flag && (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(u"--"))) {
             line.error = QStringLiteral("%1 needs a value.").arg(arg);
             return line;
         }
@@ -176,7 +192,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
             starter = option;
         }
         given << option;
-        if (!readOption(line, arg, arguments.at(++i)))
+        if (!option->flag && !readOption(line, arg, arguments.at(++i)))
             return line;
     }
     line.command = starter ? *starter->starts : Command::Tutor;
@@ -185,12 +201,22 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
     });
     if (misplaced != given.cend()) {
         const QString name = QString::fromUtf16((*misplaced)->name);
-        // Without a command only the options of --print are out of place.
+        // Without a command, an option is out of place for want of the command it goes with.
+        const auto goesWith =
+            std::find_if(std::cbegin(kOptions), std::cend(kOptions), [&](const Option &command) {
+                return command.starts && ((*misplaced)->with & bit(*command.starts));
+            });
         line.error = starter ? QStringLiteral("%1 cannot be used with %2.")
                                    .arg(name, QString::fromUtf16(starter->name))
-                             : QStringLiteral("%1 goes only with --print.").arg(name);
+                             : QStringLiteral("%1 goes only with %2.")
+                                   .arg(name, QString::fromUtf16(goesWith->name));
         return line;
     }
+    if (line.command == Command::ClassReport &&
+        !line.classReport.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) &&
+        !line.classReport.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        line.error = QStringLiteral("--class-report writes a .csv or a .pdf file, not \"%1\".")
+                         .arg(line.classReport);
     if (line.command == Command::Print && line.pdf.isEmpty())
         line.error = QStringLiteral("--pdf needs the name of the file to write.");
     return line;

@@ -136,6 +136,25 @@ void TestCommandLine::exitStatus_data()
     QTest::newRow("--pdf with --progress-csv")
         << QStringList{u"--progress-csv"_s, u"p.csv"_s, u"--pdf"_s, u"x.pdf"_s} << BadCommand
         << u"--pdf cannot be used with --progress-csv."_s << QString() << true;
+    QTest::newRow("--from with no --class-report")
+        << QStringList{u"--from"_s, u"APP"_s} << BadCommand
+        << u"--from goes only with --class-report."_s << QString() << true;
+    QTest::newRow("a class report of another kind")
+        << QStringList{u"--class-report"_s, u"c.txt"_s} << BadCommand
+        << u"--class-report writes a .csv or a .pdf file"_s << QString() << true;
+    QTest::newRow("--list-learners with --learner")
+        << QStringList{u"--list-learners"_s, u"--learner"_s, u"Anna"_s} << BadCommand
+        << u"--learner cannot be used with --list-learners."_s << QString() << true;
+    QTest::newRow("learners listed") << QStringList{u"--list-learners"_s, u"--app-dir"_s, u"APP"_s}
+                                     << Done << u"First learner\n"_s << QString() << false;
+    QTest::newRow("a class report written")
+        << QStringList{u"--class-report"_s, u"c.csv"_s, u"--from"_s, u"APP"_s,
+                       u"--app-dir"_s,      u"APP"_s}
+        << Done << QString() << u"c.csv"_s << false;
+    QTest::newRow("print for no such learner")
+        << QStringList{u"--print"_s,   u"list"_s, u"--learner"_s, u"Nobody"_s,
+                       u"--app-dir"_s, u"APP"_s,  u"--pdf"_s,     u"x.pdf"_s}
+        << NoDatabase << u"there is no learner called \"Nobody\""_s << QString() << false;
     QTest::newRow("the tutor with a bad option")
         << QStringList{u"--app-dir"_s, u"APP"_s, u"--colour"_s} << BadCommand
         << u"unknown option --colour."_s << QString() << true;
@@ -197,9 +216,11 @@ void TestCommandLine::readingNeverWrites_data()
     QTest::addColumn<QString>("database");
     const QStringList print{u"--print"_s, u"results"_s, u"--pdf"_s, u"OUT/r.pdf"_s};
     const QStringList csv{u"--progress-csv"_s, u"OUT/p.csv"_s};
+    const QStringList classReport{u"--class-report"_s, u"OUT/c.pdf"_s};
     for (const char *database : {"current", "first version", "read-only folder"}) {
         QTest::addRow("print, %s", database) << print << QString::fromLatin1(database);
         QTest::addRow("progress report, %s", database) << csv << QString::fromLatin1(database);
+        QTest::addRow("class report, %s", database) << classReport << QString::fromLatin1(database);
     }
 }
 
