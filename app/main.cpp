@@ -256,7 +256,12 @@ int main(int argc, char **argv)
     // picker asks who is learning, and asks again when that learner's database cannot be had.
     for (bool picking = roster.count() > 1 && !learner;; picking = true) {
         if (picking) {
-            learner = nivra::runLearnerPicker(roster, dialogs, characterOptions.characterDir);
+            // For the start-up benchmark: the picker's first paint as well.
+            learner = nivra::runLearnerPicker(
+                roster, dialogs, characterOptions.characterDir, [](QWidget *picker) {
+                    if (qEnvironmentVariableIsSet("NIVRA_REPORT_READY"))
+                        nivra::reportFirstPaint(picker);
+                });
             if (!learner)
                 return Done;
         }

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -23,7 +24,7 @@ namespace {
 
 const QString Title = QStringLiteral("Nivra Math");
 constexpr int kFacePx = 112;
-constexpr int kColumns = 4;
+constexpr int kColumns = 3;
 
 QString css(const QColor &c)
 {
@@ -48,21 +49,24 @@ QString pickerStyle()
              css(palette::softGrey));
 }
 
-// The head and everything on it, in canvas units, from the parts' drawn boxes.
-QRectF headBox(const Figure &figure, const QList<QRectF> &boxes, qreal pixelsPerUnit)
+// The head and everything on it as the pose places them, in canvas units.
+QRectF headBox(const Figure &figure, const Pose &pose, const QList<QRectF> &boxes)
 {
     const int head = figure.partIndex(QStringLiteral("head"));
-    if (head < 0)
+    if (head < 0 || boxes.size() != figure.parts.size())
         return {};
+    QList<PartPlacement> placed;
+    placeParts(figure, pose, placed);
     QRectF box;
-    for (int i = 0; i < boxes.size(); ++i) {
+    for (int i = 0; i < boxes.size() && i < placed.size(); ++i) {
         bool onHead = false;
         for (int p = i; p >= 0 && !onHead; p = figure.parts.at(p).parent)
             onHead = p == head;
-        if (onHead && !boxes.at(i).isEmpty())
-            box |= boxes.at(i);
+        if (onHead && placed.at(i).visible && placed.at(i).opacity > InvisibleOpacity &&
+            !boxes.at(i).isEmpty())
+            box |= placed.at(i).world.mapRect(boxes.at(i));
     }
-    return QRectF(box.topLeft() / pixelsPerUnit, box.size() / pixelsPerUnit);
+    return box;
 }
 
 } // namespace
@@ -75,19 +79,33 @@ QImage frmLearners::characterFace(const QString &characterFile, int px)
     FigureRenderer renderer(figure);
     // The whole figure drawn large enough that its head alone fills the square.
     const int full = px * 3;
-    const QImage whole = renderer.render(PosePlayer(*figure).rest(), full);
+    const Pose rest = PosePlayer(*figure).rest();
+    const QImage whole = renderer.render(rest, full);
     const qreal perUnit = full / Figure::Canvas;
-    QRectF head = headBox(*figure, renderer.partBoxes(perUnit), perUnit);
+    QRectF head = headBox(*figure, rest, renderer.partBoxes(perUnit));
     if (head.isEmpty())
         head = QRectF(0, 0, Figure::Canvas, Figure::Canvas);
-    const qreal side = qMax(head.width(), head.height()) * 1.1;
+    const qreal side = qMax(head.width(), head.height()) * 1.2;
     const QRectF square(head.center() - QPointF(side, side) / 2, QSizeF(side, side));
+    // A round portrait: the head on a disc of sky within a plum ring.
     QImage face(px, px, QImage::Format_ARGB32_Premultiplied);
     face.fill(Qt::transparent);
     QPainter painter(&face);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const qreal ring = qMax(2.0, px / 28.0);
+    const QRectF disc = QRectF(0, 0, px, px).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::sky);
+    painter.drawEllipse(disc);
+    QPainterPath inside;
+    inside.addEllipse(disc);
+    painter.setClipPath(inside);
     painter.drawImage(QRectF(0, 0, px, px), whole,
                       QRectF(square.topLeft() * perUnit, square.size() * perUnit));
+    painter.setClipping(false);
+    painter.setPen(QPen(palette::plum, ring));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(disc);
     return face;
 }
 
@@ -99,6 +117,8 @@ frmLearners::frmLearners(LearnerRoster &roster, Dialogs &dialogs, QString charac
     setWindowTitle(Title);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(pickerStyle());
+    m_collect.setInterval(10);
+    connect(&m_collect, &QTimer::timeout, this, &frmLearners::collectFaces);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 24);
@@ -131,24 +151,49 @@ frmLearners::frmLearners(LearnerRoster &roster, Dialogs &dialogs, QString charac
     refresh();
 }
 
-QPixmap frmLearners::face(const QString &character)
+void frmLearners::showFace(QLabel *label, const QString &character)
 {
     const QString name = character.toLower();
-    auto known = m_faces.constFind(name);
-    if (known != m_faces.cend())
-        return *known;
-    QPixmap pixmap;
-    // Only the four characters have files: a name from the database never picks another file.
-    if (QStringList{QStringLiteral("genie"), QStringLiteral("merlin"), QStringLiteral("peedy"),
-                    QStringLiteral("robby")}
-            .contains(name)) {
-        const qreal dpr = devicePixelRatioF();
-        pixmap = QPixmap::fromImage(characterFace(
-            QDir(m_characterDir).filePath(name + QStringLiteral(".nvc")), qRound(kFacePx * dpr)));
-        pixmap.setDevicePixelRatio(dpr);
+    if (const auto drawn = m_faces.constFind(name); drawn != m_faces.cend()) {
+        label->setPixmap(*drawn);
+        return;
     }
-    m_faces.insert(name, pixmap);
-    return pixmap;
+    // Only the four characters have files: a name from the database never picks another file.
+    if (!QStringList{QStringLiteral("genie"), QStringLiteral("merlin"), QStringLiteral("peedy"),
+                     QStringLiteral("robby")}
+             .contains(name))
+        return;
+    m_waiting.insert(name, label);
+    if (m_drawing.contains(name))
+        return;
+    // A face takes tens of milliseconds to draw: the window shows first, the faces follow.
+    const QString file = QDir(m_characterDir).filePath(name + QStringLiteral(".nvc"));
+    const int px = qRound(kFacePx * devicePixelRatioF());
+    m_drawing.insert(name, std::async(std::launch::async, [file, px] {
+                               return characterFace(file, px);
+                           }).share());
+    m_collect.start();
+}
+
+void frmLearners::collectFaces()
+{
+    for (auto it = m_drawing.begin(); it != m_drawing.end();) {
+        if (it->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        QPixmap pixmap = QPixmap::fromImage(it->get());
+        pixmap.setDevicePixelRatio(devicePixelRatioF());
+        m_faces.insert(it.key(), pixmap);
+        for (const QPointer<QLabel> &label : m_waiting.values(it.key())) {
+            if (label)
+                label->setPixmap(pixmap);
+        }
+        m_waiting.remove(it.key());
+        it = m_drawing.erase(it);
+    }
+    if (m_drawing.isEmpty())
+        m_collect.stop();
 }
 
 QPushButton *frmLearners::tile(const Learner &learner)
@@ -162,7 +207,7 @@ QPushButton *frmLearners::tile(const Learner &learner)
     picture->setObjectName(QStringLiteral("lblLearnerFace"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setMinimumSize(kFacePx, kFacePx);
-    picture->setPixmap(face(storedCharacter(learner.dbPath)));
+    showFace(picture, storedCharacter(learner.dbPath));
     auto *name = new QLabel(learner.name);
     name->setObjectName(QStringLiteral("lblLearnerName"));
     name->setTextFormat(Qt::PlainText);
@@ -210,7 +255,9 @@ void frmLearners::refresh()
         for (QPushButton *b : {rename, remove})
             b->installEventFilter(this);
         stack->addLayout(actions);
-        m_grid->addWidget(column, int(i / kColumns), int(i % kColumns), Qt::AlignTop);
+        column->setMaximumWidth(300);
+        m_grid->addWidget(column, int(i / kColumns), int(i % kColumns),
+                          Qt::AlignTop | Qt::AlignHCenter);
     }
     if (!m_learnerButtons.isEmpty())
         m_learnerButtons.first()->setFocus();

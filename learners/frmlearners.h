@@ -4,8 +4,11 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <future>
 #include <optional>
 
 class QGridLayout;
@@ -41,6 +44,8 @@ public:
 
     // Reads the learners again and lays out their buttons.
     void refresh();
+    // Every face shown is drawn: they are drawn beside the window, not before it shows.
+    bool facesReady() const { return m_drawing.isEmpty(); }
 
 Q_SIGNALS:
     // A learner was chosen (choice() says who), or the picker was left without one.
@@ -59,7 +64,8 @@ private:
     bool parentConfirms(const QString &question);
     void leave();
     QPushButton *tile(const Learner &learner);
-    QPixmap face(const QString &character);
+    void showFace(QLabel *label, const QString &character);
+    void collectFaces();
 
     LearnerRoster &m_roster;
     Dialogs &m_dialogs;
@@ -67,7 +73,10 @@ private:
     QGridLayout *m_grid = nullptr;
     QWidget *m_tiles = nullptr;
     QList<QPushButton *> m_learnerButtons;
-    QHash<QString, QPixmap> m_faces;
+    QHash<QString, QPixmap> m_faces;                      // by character, once drawn
+    QHash<QString, std::shared_future<QImage>> m_drawing; // by character, while drawn
+    QMultiHash<QString, QPointer<QLabel>> m_waiting;      // labels for the faces being drawn
+    QTimer m_collect;
     std::optional<Learner> m_choice;
     bool m_done = false;
 };

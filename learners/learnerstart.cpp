@@ -45,7 +45,8 @@ int listLearners(const StartOptions &options)
 }
 
 std::optional<Learner> runLearnerPicker(LearnerRoster &roster, Dialogs &dialogs,
-                                        const QString &characterDir)
+                                        const QString &characterDir,
+                                        const std::function<void(QWidget *)> &shown)
 {
     // A learner who left by Exit or Change Learner leaves the hourglass behind.
     while (QApplication::overrideCursor())
@@ -57,6 +58,8 @@ std::optional<Learner> runLearnerPicker(LearnerRoster &roster, Dialogs &dialogs,
         picker.setGeometry(screen->availableGeometry());
     picker.showMaximized();
     picker.activateWindow();
+    if (shown)
+        shown(&picker);
     loop.exec();
     picker.hide();
     return picker.choice();

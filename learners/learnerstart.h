@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace nivra {
 
@@ -28,8 +31,9 @@ QString readingLearnerDatabase(const StartOptions &options, QString *error);
 int listLearners(const StartOptions &options);
 
 // Shows the learner picker over the whole screen until a learner is chosen (or made), or the
-// picker is left; then hides it.
+// picker is left; then hides it. shown is handed the picker once it is on the screen.
 std::optional<Learner> runLearnerPicker(LearnerRoster &roster, Dialogs &dialogs,
-                                        const QString &characterDir);
+                                        const QString &characterDir,
+                                        const std::function<void(QWidget *)> &shown = {});
 
 } // namespace nivra

@@ -79,6 +79,7 @@ void TestFrmLearners::buttonsShowNamesAndFaces()
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     QCOMPARE(names(picker), QStringList({u"Tom"_s, u"<b>Bo</b> & Al"_s}));
+    QTRY_VERIFY(picker.facesReady());
     QImage faces[2];
     for (int i = 0; i < 2; ++i) {
         QPushButton *b = picker.learnerButtons().at(i);
