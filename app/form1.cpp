@@ -162,7 +162,7 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
         Timer2.start();
     });
     connect(m_commands, &MainCommands::endProgram, this,
-            [this] { QCoreApplication::exit(m_changeLearner ? kChangeLearner : 0); });
+            [this] { QCoreApplication::exit(endStatus()); });
     connect(m_surface, &DesignSurface::mappingChanged, this, [this](QPointF origin, qreal scale) {
         m_services.characters.setScreenMapping(origin, scale);
         m_mapping = {origin, scale};

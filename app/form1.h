@@ -120,6 +120,8 @@ public:
     static constexpr QSize kDesignSize{644, 443};
     // What the event loop returns when the learner left by Change Learner: the picker follows.
     static constexpr int kChangeLearner = 64;
+    // What the event loop returns when the program ends: 0, or kChangeLearner.
+    int endStatus() const { return m_changeLearner ? kChangeLearner : 0; }
 
     // Controls under their own names.
     PictureLabel *FXImage1, *FXImage2, *FXImage3, *FXImage4, *FXImage5;

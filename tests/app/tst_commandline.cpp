@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void readingNeverWrites_data();
     void readingNeverWrites();
     void helpManPageAndReadmeAgree();
+    void learnersOfOneFolder();
 };
 
 // Each row: the arguments ("APP" a copy of the application folder, "NODB" a folder with no
@@ -301,6 +303,47 @@ void TestCommandLine::helpManPageAndReadmeAgree()
         QVERIFY2(man.contains(QString::fromLatin1(status)), status);
     QVERIFY(readme.simplified().contains(
         u"0 done, 1 the database could not be opened, 2 a bad command line"_s));
+}
+
+// A second learner beside the first: listed, read by --learner (letter case aside) and in the
+// class report, while the first learner's database stays as it was.
+void TestCommandLine::learnersOfOneFolder()
+{
+    nivra::test::TempAppDir app;
+    QTemporaryDir out;
+    QVERIFY(app.isValid() && out.isValid());
+    const QString anna = app.filePath(u"learners/anna/math.mdb"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(anna).path()));
+    QVERIFY(QFile::copy(app.dbPath(), anna));
+    QFile name(app.filePath(u"learners/anna/name.txt"_s));
+    QVERIFY(name.open(QIODevice::WriteOnly) && name.write("Anna") == 4);
+    name.close();
+    QProcess sqlite;
+    sqlite.start(u"sqlite3"_s,
+                 {anna, u"UPDATE Table1 SET Name = 'Anna'; INSERT INTO Attempts (problem, type, "
+                        "num1, num2, answer, right, asked_at) VALUES (1, 'add', '2', '3', '5', 1, "
+                        "1699956000), (1, 'add', '2', '3', '5', 1, 1699956100);"_s});
+    QVERIFY(sqlite.waitForFinished());
+    QCOMPARE(sqlite.exitCode(), 0);
+    const QByteArray first = checksum(app.dbPath());
+    const QStringList appDir{u"--app-dir"_s, app.path()};
+
+    Run r = runBinary(QStringList{u"--list-learners"_s} + appDir, out.path());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, u"First learner\nAnna\n"_s);
+    r = runBinary(QStringList{u"--progress-csv"_s, u"anna.csv"_s, u"--learner"_s, u"ANNA"_s} +
+                      appDir,
+                  out.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(readFile(out.filePath(u"anna.csv"_s)).contains(u"\r\nAddition,2,3,2,2,100,"_s));
+    r = runBinary(QStringList{u"--progress-csv"_s, u"first.csv"_s} + appDir, out.path());
+    QCOMPARE(readFile(out.filePath(u"first.csv"_s)).count(u"\r\n"_s), 1);
+    r = runBinary(QStringList{u"--class-report"_s, u"class.csv"_s} + appDir, out.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QString report = readFile(out.filePath(u"class.csv"_s));
+    QVERIFY2(report.contains(u"\r\nFirst learner,0,,0,0,,,"_s), qPrintable(report));
+    QVERIFY2(report.contains(u"\r\nAnna,2,100,1,0,2023-11-14,,"_s), qPrintable(report));
+    QCOMPARE(checksum(app.dbPath()), first);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
