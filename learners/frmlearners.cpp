@@ -128,7 +128,7 @@ frmLearners::frmLearners(LearnerRoster &roster, Dialogs &dialogs, QString charac
     who->setAlignment(Qt::AlignCenter);
     layout->addWidget(who);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
@@ -340,6 +340,9 @@ void frmLearners::removeLearner(const Learner &learner)
 
 bool frmLearners::eventFilter(QObject *watched, QEvent *event)
 {
+    // A family larger than the screen: the button with the focus is scrolled into sight.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && watched != cmdNewLearner)
+        m_scroll->ensureWidgetVisible(static_cast<QWidget *>(watched));
     // Enter opens what has the focus, as Space does.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -14,6 +14,7 @@
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace nivra {
 
@@ -70,6 +71,7 @@ private:
     LearnerRoster &m_roster;
     Dialogs &m_dialogs;
     QString m_characterDir;
+    QScrollArea *m_scroll = nullptr;
     QGridLayout *m_grid = nullptr;
     QWidget *m_tiles = nullptr;
     QList<QPushButton *> m_learnerButtons;

@@ -5,6 +5,8 @@
 #include "classreportcommand.h"
 #include "learnerfixture.h"
 #include "learnerroster.h"
+#include "learnerstart.h"
+#include "startup.h"
 #include "storelock.h"
 
 #include <QDir>
@@ -32,6 +34,8 @@ private slots:
     void learnersAreFoundLetterCaseAside();
     void renameAndRemove();
     void aLockPerLearner();
+    void newLearnersTemplate_data();
+    void newLearnersTemplate();
     void classReport();
     void classReportPdf();
 };
@@ -233,6 +237,27 @@ void TestLearners::aLockPerLearner()
     QCOMPARE(first.take(), StoreLock::State::Taken);
     QCOMPARE(second.take(), StoreLock::State::Taken);
     QCOMPARE(again.take(), StoreLock::State::HeldByAnother);
+}
+
+// New learners start from the database as it ships: beside an installed program that is the
+// shipped file; a copy with one folder has only its own.
+void TestLearners::newLearnersTemplate_data()
+{
+    QTest::addColumn<bool>("userCopy");
+    QTest::addColumn<QString>("templateDb");
+    QTest::newRow("installed") << true << u"/usr/share/nivra-math/math.mdb"_s;
+    QTest::newRow("one folder") << false << u"/home/kid/nivra/math.mdb"_s;
+}
+
+void TestLearners::newLearnersTemplate()
+{
+    QFETCH(bool, userCopy);
+    QFETCH(QString, templateDb);
+    AppFolders folders;
+    folders.appDir = userCopy ? u"/usr/share/nivra-math"_s : u"/home/kid/nivra"_s;
+    folders.dataDir = u"/home/kid/nivra"_s;
+    folders.userCopy = userCopy;
+    QCOMPARE(newLearnerTemplate(folders), templateDb);
 }
 
 void TestLearners::classReport()
