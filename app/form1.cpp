@@ -169,7 +169,8 @@ Form1::Form1(const Form1Services &services, QWidget *parent)
         Timer2.setInterval(ms);
         Timer2.start();
     });
-    connect(m_commands, &MainCommands::endProgram, this, [] { QCoreApplication::exit(0); });
+    connect(m_commands, &MainCommands::endProgram, this,
+            [this] { QCoreApplication::exit(endStatus()); });
     connect(m_surface, &DesignSurface::mappingChanged, this, [this](QPointF origin, qreal scale) {
         m_services.characters.setScreenMapping(origin, scale);
         m_mapping = {origin, scale};
@@ -425,6 +426,7 @@ void Form1::buildMenus()
     mnuThisTest = action(options, "mnuThisTest", "Review Problems Missed In This Test");
     options->addSeparator();
     mnuFriend = action(options, "mnuFriend", "Change Friend's Name");
+    mnuChangeLearner = action(options, "mnuChangeLearner", "Change Learner");
     options->addSeparator();
     mnuProgress = action(options, "mnuProgress", "Show Progress");
     // A small flat button in the menu bar's corner, far from the island and the digit pad.
@@ -466,6 +468,12 @@ void Form1::buildMenus()
     connect(mnuHide, &QAction::triggered, m_commands, &MainCommands::hideNivra);
     connect(mnuShowNivra, &QAction::triggered, m_commands, &MainCommands::showNivra);
     connect(mnuFriend, &QAction::triggered, this, [this] { m_commands->renameLearner(false); });
+    connect(mnuChangeLearner, &QAction::triggered, this, [this] {
+        // Once Exit has begun the program ends as asked.
+        if (m_state->get(TutorState::txtBye) != QLatin1String("Bye"))
+            m_changeLearner = true;
+        exitProgram();
+    });
     connect(mnuContents, &QAction::triggered, this, [this] { m_help.ShowHelpContents(); });
     connect(mnuAbout, &QAction::triggered, this, &Form1::showAbout);
     connect(mnuProgress, &QAction::triggered, this, &Form1::showProgress);

@@ -118,6 +118,10 @@ public:
     void robby();
 
     static constexpr QSize kDesignSize{644, 443};
+    // What the event loop returns when the learner left by Change Learner: the picker follows.
+    static constexpr int kChangeLearner = 64;
+    // What the event loop returns when the program ends: 0, or kChangeLearner.
+    int endStatus() const { return m_changeLearner ? kChangeLearner : 0; }
 
     // Controls under their own names.
     PictureLabel *FXImage1, *FXImage2, *FXImage3, *FXImage4, *FXImage5;
@@ -135,6 +139,8 @@ public:
         *mnuSpeaks, *mnuTest, *mnuEnd, *mnuSelectLibrary, *mnuEditList, *mnuChangeNivra, *mnuHide,
         *mnuShowNivra, *mnuThisTest, *mnuFriend, *mnuContents, *mnuAbout;
     QAction *mnuProgress;
+    // "Change Learner": ends this learner's session as Exit does, then the picker follows.
+    QAction *mnuChangeLearner;
     // The parents' way to the progress window beside the menus, away from the child's controls.
     QPushButton *cmdProgress;
     QTimer Timer1, Timer2;
@@ -195,6 +201,7 @@ private:
     QPointer<frmSpeaks> m_speaks;
     QPointer<frmProgress> m_progress;
     bool m_characterAway = false;
+    bool m_changeLearner = false;
     DocumentPrinting *m_documents = nullptr;
     QPointer<frmSelctLibrary> m_library;
     QPointer<frmEdit> m_editor;

@@ -1,12 +1,14 @@
 // Builds the services and shows the main window.
 #include "characterdemo.h"
 #include "characterservice.h"
+#include "classreportcommand.h"
 #include "clock.h"
 #include "commandlineprint.h"
 #include "database.h"
 #include "firstpaint.h"
 #include "form1.h"
 #include "form1widgets.h"
+#include "learnerstart.h"
 #include "look.h"
 #include "maincommands.h"
 #include "printerpage.h"
@@ -55,6 +57,14 @@ constexpr char Help[] =
     "                         a CSV file, with no window\n"
     "  --days                 with --progress-csv: one row per day instead (date, asked,\n"
     "                         right, facts known)\n"
+    "  --learner NAME         open NAME's own database, made on first use, with no name\n"
+    "                         question; with --print and --progress-csv: read NAME's\n"
+    "  --list-learners        print the learners of the data folder, one name a line\n"
+    "  --class-report OUT     write one line per learner (problems answered, share right,\n"
+    "                         facts known, facts to practise, last day practised) to OUT.csv,\n"
+    "                         or to OUT.pdf with each learner's grids on a page of their own\n"
+    "  --from DIR             with --class-report: the learners of DIR as well (a folder\n"
+    "                         holding a math.mdb or a learners folder); as often as needed\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
@@ -62,7 +72,10 @@ constexpr char Help[] =
     "  nivra-math --print sheet --library Addition --count 20 --seed 7 --pdf sheet.pdf\n"
     "  nivra-math --print answers --library Addition --count 20 --seed 7 --pdf key.pdf\n"
     "\n"
-    "--print and --progress-csv only read math.mdb; they never change it.\n"
+    "With two or more learners the program starts by asking who is learning; each learner's\n"
+    "math.mdb is in learners/<name>/ of the data folder, the first learner's where it was.\n"
+    "\n"
+    "--print, --progress-csv and --class-report only read math.mdb; they never change it.\n"
     "An installed copy keeps the learner's math.mdb in $XDG_DATA_HOME/nivra-math\n"
     "(~/.local/share/nivra-math), copied from the shipped one at the first start.\n"
     "Exit status: 0 done, 1 the database could not be opened, 2 a bad command line or a\n"
@@ -112,22 +125,32 @@ QString executableDir(const char *argv0)
     return QFileInfo(self.isEmpty() ? QString::fromLocal8Bit(argv0) : self).absolutePath();
 }
 
+// What goes wrong in a command without a window is said in one line of our own; the toolkit's
+// notes would only blur it.
+void quietToolkit()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
+    });
+}
+
 // --print: a document as a PDF file, with no window and no screen needed.
 int printWithoutWindow(int argc, char **argv, const nivra::StartOptions &options)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // What goes wrong is said in one line of our own; the toolkit's notes would only blur it.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "nivra-math: %s\n", qPrintable(message));
-    });
+    quietToolkit();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Nivra Math"));
     nivra::SystemClock clock;
     nivra::Random random;
-    return nivra::runPrintCommand(options, nivra::readingDatabasePath(options),
-                                  nivra::currentPrinterPageSize(), random, clock);
+    QString error;
+    const QString database = nivra::readingLearnerDatabase(options, &error);
+    if (database.isEmpty())
+        return complain(NoDatabase, error);
+    return nivra::runPrintCommand(options, database, nivra::currentPrinterPageSize(), random,
+                                  clock);
 }
 
 // --progress-csv: the progress report as a CSV file, with no window.
@@ -135,8 +158,25 @@ int progressCsvWithoutWindow(int argc, char **argv, const nivra::StartOptions &o
 {
     QCoreApplication app(argc, argv);
     QString message;
-    const int status = nivra::runProgressCsvCommand(
-        nivra::readingDatabasePath(options), options.progressCsv, options.progressDays, &message);
+    const QString database = nivra::readingLearnerDatabase(options, &message);
+    if (database.isEmpty())
+        return complain(NoDatabase, message);
+    const int status = nivra::runProgressCsvCommand(database, options.progressCsv, options.progressDays,
+                                                     &message);
+    return status == Done ? Done : complain(status, message);
+}
+
+// --class-report: every learner's line, and in a PDF their grids, with no window.
+int classReportWithoutWindow(int argc, char **argv, const nivra::StartOptions &options)
+{
+    // The grids' charts are drawn by widgets, on no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quietToolkit();
+    QApplication app(argc, argv);
+    QString message;
+    const int status = nivra::runClassReportCommand(options.dataDir, options.fromDirs,
+                                                    options.classReport, &message);
     return status == Done ? Done : complain(status, message);
 }
 
@@ -173,6 +213,10 @@ int main(int argc, char **argv)
         return printWithoutWindow(argc, argv, options);
     if (options.command == Command::ProgressCsv)
         return progressCsvWithoutWindow(argc, argv, options);
+    if (options.command == Command::ListLearners)
+        return nivra::listLearners(options);
+    if (options.command == Command::ClassReport)
+        return classReportWithoutWindow(argc, argv, options);
 
     // Characters are placed at screen positions, which Wayland does not let a program do.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -211,20 +255,49 @@ int main(int argc, char **argv)
                            nivra::Dialogs::Buttons::Ok, nivra::Dialogs::Icon::Critical);
         return NoDatabase;
     }
-    auto db = nivra::openProblemStore(options.dataDir, random, dialogs);
-    if (!db)
-        return NoDatabase;
+    nivra::LearnerRoster roster = nivra::learnerRoster(options);
+    std::optional<nivra::Learner> learner;
+    if (!options.learner.isEmpty()) {
+        learner = roster.findOrCreate(options.learner, &copyError);
+        if (!learner) {
+            dialogs.messageBox(nullptr, copyError, QStringLiteral("Nivra Math"),
+                               nivra::Dialogs::Buttons::Ok, nivra::Dialogs::Icon::Critical);
+            return NoDatabase;
+        }
+    }
+    // With one learner the tutor opens at once; with more, or after Change Learner, the
+    // picker asks who is learning, and asks again when that learner's database cannot be had.
+    for (bool picking = roster.count() > 1 && !learner;; picking = true) {
+        if (picking) {
+            // For the start-up benchmark: the picker's first paint as well.
+            learner = nivra::runLearnerPicker(
+                roster, dialogs, characterOptions.characterDir, [](QWidget *picker) {
+                    if (qEnvironmentVariableIsSet("NIVRA_REPORT_READY"))
+                        nivra::reportFirstPaint(picker);
+                });
+            if (!learner)
+                return Done;
+        }
+        auto db =
+            nivra::openProblemStore(learner ? learner->folder : options.dataDir, random, dialogs);
+        if (!db && !picking)
+            return NoDatabase;
+        if (!db)
+            continue;
 
-    nivra::Form1 form({options.appDir, *db, random, clock, dialogs, sound, characters});
-    // Without a window manager nothing maximises the window: give it the screen ourselves.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        form.setGeometry(screen->availableGeometry());
-    form.showMaximized();
-    // The window is painted first and the character loaded and greeting right after: its
-    // figure and voice are not in the first picture, and the learner sees the window sooner.
-    nivra::afterFirstPaint(form.surface(), 1000, [&form] { form.load(); });
-    // For the start-up benchmark: say on stdout when the window has first been painted.
-    if (qEnvironmentVariableIsSet("NIVRA_REPORT_READY"))
-        nivra::reportFirstPaint(form.surface());
-    return app.exec();
+        nivra::Form1 form({options.appDir, *db, random, clock, dialogs, sound, characters});
+        // Without a window manager nothing maximises the window: give it the screen ourselves.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            form.setGeometry(screen->availableGeometry());
+        form.showMaximized();
+        // The window is painted first and the character loaded and greeting right after: its
+        // figure and voice are not in the first picture, and the learner sees the window sooner.
+        nivra::afterFirstPaint(form.surface(), 1000, [&form] { form.load(); });
+        // For the start-up benchmark: say on stdout when the window has first been painted.
+        if (qEnvironmentVariableIsSet("NIVRA_REPORT_READY"))
+            nivra::reportFirstPaint(form.surface());
+        const int status = app.exec();
+        if (status != nivra::Form1::kChangeLearner)
+            return status;
+    }
 }

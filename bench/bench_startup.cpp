@@ -3,6 +3,7 @@
 // runs with a copy of the shipped application folder and a returning learner, on the offscreen
 // platform and, where Xvfb is installed, on a real X display (offscreen understates the cost
 // of showing windows).
+#include "learnerroster.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -212,6 +213,13 @@ void StartupToGreeting(benchmark::State &state)
     state.counters["peak_MiB"] = peakKb / 1024.0;
 }
 
+// The returning learner's application folder copied into dir, without its trace.
+void copyAppFolder(const QString &agent, const QString &dir)
+{
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), appCopy(agent) + QStringLiteral("/."), dir});
+    QFile::remove(QDir(dir).filePath(QStringLiteral("bench.trace")));
+}
+
 // A second copy of the application folder for a returning learner whose database holds 100,000
 // problems in 50 libraries of 2,000, one in a hundred missed; made once from the shipped one.
 QString bigLibraryAppCopy()
@@ -219,9 +227,7 @@ QString bigLibraryAppCopy()
     static QTemporaryDir dir;
     static bool made = false;
     if (!made) {
-        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), appCopy(QStringLiteral("genie")) + QStringLiteral("/."),
-                                                 dir.path()});
-        QFile::remove(dir.filePath(QStringLiteral("bench.trace")));
+        copyAppFolder(QStringLiteral("genie"), dir.path());
         QProcess::execute(
             QStringLiteral("sqlite3"),
             {dir.filePath(QStringLiteral("math.mdb")),
@@ -241,21 +247,41 @@ QString bigLibraryAppCopy()
     return dir.path();
 }
 
+// A copy of the application folder with two learners: Sam's database where it always was, and
+// Anna's made beside it.
+QString twoLearnersAppCopy()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        copyAppFolder(QStringLiteral("merlin"), dir.path());
+        QString error;
+        nivra::LearnerRoster(dir.path(), dir.filePath(QStringLiteral("math.mdb")))
+            .findOrCreate(QStringLiteral("Anna"), &error);
+        made = true;
+    }
+    return dir.path();
+}
+
 // Process start to the main window's first paint on a real X display, with genie greeting,
-// on the shipped database or on one of 100,000 problems, side by side with the same for a
-// window with one label started the same way on the same display: each iteration starts the
-// label window and then the program, and first_paint_ratio is the median of their ratios. The
-// peak memory of the whole process once the greeting has been asked for and the program has
-// had a second to settle, and the CPU time of all its threads until the paint (steadier than
-// the wall clock on a busy machine), beside the label window's.
-void StartupToFirstPaint(benchmark::State &state, bool bigLibrary)
+// on the shipped database or on one of 100,000 problems (with two learners: to the learner
+// picker's first paint), side by side with the same for a window with one label started the
+// same way on the same display: each iteration starts the label window and then the program,
+// and first_paint_ratio is the median of their ratios. The peak memory of the whole process
+// once the greeting has been asked for and the program has had a second to settle, and the CPU
+// time of all its threads until the paint (steadier than the wall clock on a busy machine),
+// beside the label window's.
+void StartupToFirstPaint(benchmark::State &state, QString (*folder)())
 {
     XDisplay x;
     if (x.name.isEmpty()) {
         state.SkipWithError("Xvfb is not installed");
         return;
     }
-    const QString dir = bigLibrary ? bigLibraryAppCopy() : QString();
+    const QString dir = folder ? folder() : QString();
+    // With two learners the first window is the picker, and nobody speaks yet.
+    const QString agent =
+        folder == twoLearnersAppCopy ? QStringLiteral("picker") : QStringLiteral("genie");
     std::vector<double> peaksMiB, cpuMs, paintMs, labelPaintMs, labelCpuMs, ratios;
     // The first paint in ms and the CPU time to it, of the program or of the label window.
     const auto firstPaint = [&](Running &app) -> std::pair<double, double> {
@@ -263,7 +289,7 @@ void StartupToFirstPaint(benchmark::State &state, bool bigLibrary)
         timer.start();
         app.display = x.name;
         app.appDir = dir;
-        if (!app.start())
+        if (!app.start(agent))
             return {-1, 0};
         const double ms = timer.nsecsElapsed() / 1e6;
         return {ms, app.cpuNs() / 1e6};
@@ -276,7 +302,7 @@ void StartupToFirstPaint(benchmark::State &state, bool bigLibrary)
         label.process.waitForFinished(3000);
         Running app;
         const auto [ms, cpu] = firstPaint(app);
-        if (labelMs <= 0 || ms <= 0 || !app.greeted()) {
+        if (labelMs <= 0 || ms <= 0 || !app.greeted(agent)) {
             state.SkipWithError("the program did not start and greet");
             return;
         }
@@ -352,9 +378,11 @@ void DemoOnScreen(benchmark::State &state)
 
 BENCHMARK(StartupToGreeting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
     ->Repetitions(3);
-BENCHMARK_CAPTURE(StartupToFirstPaint, shipped_on_xvfb, false)
+BENCHMARK_CAPTURE(StartupToFirstPaint, shipped_on_xvfb, nullptr)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
-BENCHMARK_CAPTURE(StartupToFirstPaint, problems_100000_on_xvfb, true)
+BENCHMARK_CAPTURE(StartupToFirstPaint, problems_100000_on_xvfb, bigLibraryAppCopy)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK_CAPTURE(StartupToFirstPaint, two_learners_picker_on_xvfb, twoLearnersAppCopy)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK_CAPTURE(IdleAfterGreeting, with_genie_offscreen, "genie", false)
     ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);

@@ -364,6 +364,8 @@ Dialogs::Answer QtDialogs::messageBox(QWidget *parent, const QString &text, cons
     OwnedBox<KindBox> box(parent);
     box->setObjectName(QStringLiteral("messageBox"));
     box->setWindowTitle(title);
+    // Names typed by anyone are shown as typed: no tags are obeyed.
+    box->setTextFormat(Qt::PlainText);
     box->setText(text);
     styleBox(*box);
     // Lines as long as the type is big: Qt would wrap the words into a narrow, tall column.

@@ -625,8 +625,6 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks)
     return report;
 }
 
-namespace {
-
 // RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled. A
 // text a spreadsheet would take for a formula ("=...", "+...", "@...", but not "-3") is kept
 // as text by a leading apostrophe: operands come from the editor, typed by anyone.
@@ -652,8 +650,6 @@ QString csvRow(const QStringList &fields)
         out << csvField(field);
     return out.join(u',') + QStringLiteral("\r\n");
 }
-
-} // namespace
 
 namespace {
 

@@ -120,6 +120,10 @@ struct ProgressReport
 // without the history reads as nothing asked.
 ProgressReport readProgressReport(Database &db, QDate today, int weeks = 6);
 
+// One CSV line (RFC 4180, ending in CR LF) of the fields, each a spreadsheet keeps as text.
+QString csvField(const QString &given);
+QString csvRow(const QStringList &fields);
+
 // The report as CSV for a spreadsheet, a fact a row, each with the learner's name; false and
 // *error when the file cannot be written.
 bool writeProgressCsv(const ProgressReport &report, const QString &learnerName, const QString &path,

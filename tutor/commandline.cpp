@@ -28,7 +28,8 @@ struct Option
 constexpr unsigned kPrinting = bit(Command::Print);
 const Option kOptions[] = {
     {u"--app-dir", std::nullopt,
-     bit(Command::Tutor) | bit(Command::CharacterDemo) | kPrinting | bit(Command::ProgressCsv)},
+     bit(Command::Tutor) | bit(Command::CharacterDemo) | kPrinting | bit(Command::ProgressCsv) |
+         bit(Command::ListLearners) | bit(Command::ClassReport)},
     {u"--trace", std::nullopt, bit(Command::Tutor) | bit(Command::CharacterDemo)},
     {u"--character-demo", Command::CharacterDemo, bit(Command::CharacterDemo)},
     {u"--print", Command::Print, kPrinting},
@@ -38,6 +39,10 @@ const Option kOptions[] = {
     {u"--pdf", std::nullopt, kPrinting},
     {u"--progress-csv", Command::ProgressCsv, bit(Command::ProgressCsv)},
     {u"--days", std::nullopt, bit(Command::ProgressCsv), true},
+    {u"--learner", std::nullopt, bit(Command::Tutor) | kPrinting | bit(Command::ProgressCsv)},
+    {u"--list-learners", Command::ListLearners, bit(Command::ListLearners), true},
+    {u"--class-report", Command::ClassReport, bit(Command::ClassReport)},
+    {u"--from", std::nullopt, bit(Command::ClassReport)},
 };
 
 const Option *findOption(const QString &name)
@@ -109,6 +114,16 @@ bool readOption(CommandLine &line, const QString &name, const QString &value)
         line.progressCsv = value;
     } else if (name == u"--days") {
         line.progressDays = true;
+    } else if (name == u"--learner") {
+        if (value.trimmed().isEmpty())
+            return refuse(QStringLiteral("--learner needs a name."));
+        line.learner = value;
+    } else if (name == u"--class-report") {
+        line.classReport = value;
+    } else if (name == u"--from") {
+        if (value.isEmpty())
+            return refuse(QStringLiteral("--from needs a folder."));
+        line.fromDirs << value;
     }
     return true;
 }
@@ -166,13 +181,8 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
                              : QStringLiteral("unknown option %1.").arg(arg);
             return line;
         }
-        if (option->flag) {
-            given << option;
-            readOption(line, arg, QString());
-            continue;
-        }
         // A value that looks like an option is one: "--pdf --help" names no file.
-        if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(u"--")) {
+        if (!option->flag && (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(u"--"))) {
             line.error = QStringLiteral("%1 needs a value.").arg(arg);
             return line;
         }
@@ -185,7 +195,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
             starter = option;
         }
         given << option;
-        if (!readOption(line, arg, arguments.at(++i)))
+        if (!readOption(line, arg, option->flag ? QString() : arguments.at(++i)))
             return line;
     }
     line.command = starter ? *starter->starts : Command::Tutor;
@@ -207,6 +217,11 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &traceF
                              : QStringLiteral("%1 goes only with %2.").arg(name, command);
         return line;
     }
+    if (line.command == Command::ClassReport &&
+        !line.classReport.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) &&
+        !line.classReport.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        line.error = QStringLiteral("--class-report writes a .csv or a .pdf file, not \"%1\".")
+                         .arg(line.classReport);
     if (line.command == Command::Print && line.pdf.isEmpty())
         line.error = QStringLiteral("--pdf needs the name of the file to write.");
     return line;

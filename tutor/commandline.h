@@ -20,6 +20,8 @@ struct CommandLine
         CharacterDemo,
         Print,
         ProgressCsv,
+        ListLearners,
+        ClassReport,
         Help,
         Version
     };
@@ -36,6 +38,9 @@ struct CommandLine
     QString pdf;
     QString progressCsv;       // --progress-csv OUT.csv
     bool progressDays = false; // --days: one row per day in place of one per fact
+    QString learner;           // --learner NAME ("" for the data folder's own learner)
+    QString classReport;       // --class-report OUT.csv|OUT.pdf
+    QStringList fromDirs;      // --from DIR, as often as given
     QString error;             // one line saying what could not be understood
 };
 
@@ -56,10 +61,12 @@ InfoRequest infoRequest(const QStringList &arguments);
 
 // Every form of the command line, as --help begins and a command-line error ends.
 inline constexpr char CommandLineUsage[] =
-    "usage: nivra-math [--app-dir DIR] [--trace FILE] [--character-demo NAME]\n"
+    "usage: nivra-math [--app-dir DIR] [--learner NAME] [--trace FILE] [--character-demo NAME]\n"
     "       nivra-math --print DOCUMENT [--library NAME] [--count N] [--seed N]\n"
-    "                  --pdf OUT.pdf [--app-dir DIR]\n"
-    "       nivra-math --progress-csv OUT.csv [--days] [--app-dir DIR]\n"
+    "                  --pdf OUT.pdf [--app-dir DIR] [--learner NAME]\n"
+    "       nivra-math --progress-csv OUT.csv [--days] [--app-dir DIR] [--learner NAME]\n"
+    "       nivra-math --list-learners [--app-dir DIR]\n"
+    "       nivra-math --class-report OUT.csv|OUT.pdf [--from DIR]... [--app-dir DIR]\n"
     "       nivra-math --help | --version\n";
 
 } // namespace nivra

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void readingNeverWrites_data();
     void readingNeverWrites();
     void helpManPageAndReadmeAgree();
+    void learnersOfOneFolder();
 };
 
 // Each row: the arguments ("APP" a copy of the application folder, "NODB" a folder with no
@@ -151,6 +153,25 @@ void TestCommandLine::exitStatus_data()
     QTest::newRow("--pdf with --progress-csv")
         << QStringList{u"--progress-csv"_s, u"p.csv"_s, u"--pdf"_s, u"x.pdf"_s} << BadCommand
         << u"--pdf cannot be used with --progress-csv."_s << QString() << true;
+    QTest::newRow("--from with no --class-report")
+        << QStringList{u"--from"_s, u"APP"_s} << BadCommand
+        << u"--from goes only with --class-report."_s << QString() << true;
+    QTest::newRow("a class report of another kind")
+        << QStringList{u"--class-report"_s, u"c.txt"_s} << BadCommand
+        << u"--class-report writes a .csv or a .pdf file"_s << QString() << true;
+    QTest::newRow("--list-learners with --learner")
+        << QStringList{u"--list-learners"_s, u"--learner"_s, u"Anna"_s} << BadCommand
+        << u"--learner cannot be used with --list-learners."_s << QString() << true;
+    QTest::newRow("learners listed") << QStringList{u"--list-learners"_s, u"--app-dir"_s, u"APP"_s}
+                                     << Done << u"First learner\n"_s << QString() << false;
+    QTest::newRow("a class report written")
+        << QStringList{u"--class-report"_s, u"c.csv"_s, u"--from"_s, u"APP"_s,
+                       u"--app-dir"_s,      u"APP"_s}
+        << Done << QString() << u"c.csv"_s << false;
+    QTest::newRow("print for no such learner")
+        << QStringList{u"--print"_s,   u"list"_s, u"--learner"_s, u"Nobody"_s,
+                       u"--app-dir"_s, u"APP"_s,  u"--pdf"_s,     u"x.pdf"_s}
+        << NoDatabase << u"there is no learner called \"Nobody\""_s << QString() << false;
     QTest::newRow("the tutor with a bad option")
         << QStringList{u"--app-dir"_s, u"APP"_s, u"--colour"_s} << BadCommand
         << u"unknown option --colour."_s << QString() << true;
@@ -243,10 +264,12 @@ void TestCommandLine::readingNeverWrites_data()
     const QStringList print{u"--print"_s, u"results"_s, u"--pdf"_s, u"OUT/r.pdf"_s};
     const QStringList csv{u"--progress-csv"_s, u"OUT/p.csv"_s};
     const QStringList days{u"--progress-csv"_s, u"OUT/p.csv"_s, u"--days"_s};
+    const QStringList classReport{u"--class-report"_s, u"OUT/c.pdf"_s};
     for (const char *database : {"current", "first version", "read-only folder"}) {
         QTest::addRow("print, %s", database) << print << QString::fromLatin1(database);
         QTest::addRow("progress report, %s", database) << csv << QString::fromLatin1(database);
         QTest::addRow("progress by day, %s", database) << days << QString::fromLatin1(database);
+        QTest::addRow("class report, %s", database) << classReport << QString::fromLatin1(database);
     }
 }
 
@@ -329,6 +352,47 @@ void TestCommandLine::helpManPageAndReadmeAgree()
     QVERIFY(readme.simplified().contains(
         u"0 done, 1 the database could not be opened, 2 a bad command line"_s));
     QVERIFY(readme.simplified().contains(u"3 no graphical desktop to open the tutor on"_s));
+}
+
+// A second learner beside the first: listed, read by --learner (letter case aside) and in the
+// class report, while the first learner's database stays as it was.
+void TestCommandLine::learnersOfOneFolder()
+{
+    nivra::test::TempAppDir app;
+    QTemporaryDir out;
+    QVERIFY(app.isValid() && out.isValid());
+    const QString anna = app.filePath(u"learners/anna/math.mdb"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(anna).path()));
+    QVERIFY(QFile::copy(app.dbPath(), anna));
+    QFile name(app.filePath(u"learners/anna/name.txt"_s));
+    QVERIFY(name.open(QIODevice::WriteOnly) && name.write("Anna") == 4);
+    name.close();
+    QProcess sqlite;
+    sqlite.start(u"sqlite3"_s,
+                 {anna, u"UPDATE Table1 SET Name = 'Anna'; INSERT INTO Attempts (problem, type, "
+                        "num1, num2, answer, right, asked_at) VALUES (1, 'add', '2', '3', '5', 1, "
+                        "1699956000), (1, 'add', '2', '3', '5', 1, 1699956100);"_s});
+    QVERIFY(sqlite.waitForFinished());
+    QCOMPARE(sqlite.exitCode(), 0);
+    const QByteArray first = checksum(app.dbPath());
+    const QStringList appDir{u"--app-dir"_s, app.path()};
+
+    Run r = runBinary(QStringList{u"--list-learners"_s} + appDir, out.path());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, u"First learner\nAnna\n"_s);
+    r = runBinary(QStringList{u"--progress-csv"_s, u"anna.csv"_s, u"--learner"_s, u"ANNA"_s} +
+                      appDir,
+                  out.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(readFile(out.filePath(u"anna.csv"_s)).contains(u"\r\nAnna,Addition,2,3,2,2,100,"_s));
+    r = runBinary(QStringList{u"--progress-csv"_s, u"first.csv"_s} + appDir, out.path());
+    QCOMPARE(readFile(out.filePath(u"first.csv"_s)).count(u"\r\n"_s), 1);
+    r = runBinary(QStringList{u"--class-report"_s, u"class.csv"_s} + appDir, out.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QString report = readFile(out.filePath(u"class.csv"_s));
+    QVERIFY2(report.contains(u"\r\nFirst learner,0,,0,0,,,"_s), qPrintable(report));
+    QVERIFY2(report.contains(u"\r\nAnna,2,100,1,0,2023-11-14,,"_s), qPrintable(report));
+    QCOMPARE(checksum(app.dbPath()), first);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -97,6 +97,8 @@ private Q_SLOTS:
     void exitPastADeletedProblem();
     void exitEnds_data();
     void exitEnds();
+    void changeLearnerEndsAsExit_data();
+    void changeLearnerEndsAsExit();
     void closingLeavesByExit_data();
     void closingLeavesByExit();
     void exitMnemonicOfTheWindowOnTop_data();
@@ -588,6 +590,43 @@ void TestForm1::exitEnds()
     QTRY_COMPARE(ends.size(), 1);
 }
 
+// Change Learner leaves as Exit does (the set stored, the goodbye, the end timer), ending with
+// the status after which the picker follows. Once Exit has begun, the program ends as asked.
+void TestForm1::changeLearnerEndsAsExit_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<int>("status");
+    QTest::newRow("Exit") << QStringList{u"Command1"_s} << 0;
+    QTest::newRow("Change Learner") << QStringList{u"mnuChangeLearner"_s} << Form1::kChangeLearner;
+    QTest::newRow("Exit, then Change Learner")
+        << QStringList{u"Command1"_s, u"mnuChangeLearner"_s} << 0;
+}
+
+void TestForm1::changeLearnerEndsAsExit()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(int, status);
+    Fixture f;
+    f.open();
+    QCOMPARE(f.form->mnuChangeLearner->text(), u"Change Learner"_s);
+    for (const QString &command : commands) {
+        if (command == u"Command1")
+            f.form->Command1->click();
+        else
+            f.form->mnuChangeLearner->trigger();
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    QVERIFY(f.form->Timer2.isActive());
+    QCOMPARE(test::storedValue(f.app.dbPath(),
+                               u"SELECT count(*) FROM Table2 WHERE elephant <> 'Unanswered'"_s),
+             u"0"_s);
+    QSignalSpy ends(&f.form->commands(), &MainCommands::endProgram);
+    f.form->Timer2.start(1);
+    QTRY_COMPARE(ends.size(), 1);
+    QCOMPARE(f.form->endStatus(), status);
+}
+
 // Closing the main window (its frame, Alt+F4) leaves by Exit whatever else is open: the other
 // windows go, even those with no way out but their own command, the set reads "Unanswered",
 // the character says goodbye from the main window, and the end timer ends the program.
@@ -984,7 +1023,7 @@ void TestForm1::menus()
             u"&Library|mnuSelectLibrary=Select Library|-|mnuEditList=Edit Math Problem Libraries"_s,
             u"&Options|mnuChangeNivra=Change Nivra's Appearance|-|mnuHide=Hide Nivra|"
             "mnuShowNivra=Show Nivra|-|mnuThisTest=Review Problems Missed In This Test|-|"
-            "mnuFriend=Change Friend's Name|-|mnuProgress=Show Progress"_s,
+            "mnuFriend=Change Friend's Name|mnuChangeLearner=Change Learner|-|mnuProgress=Show Progress"_s,
             u"&Help|mnuContents=Contents|-|mnuAbout=About"_s}));
     QCOMPARE(f.form->mnuSide1->text(), u"Print Side One Of Flashcards"_s);
     QCOMPARE(f.form->mnuSide2->text(), u"Print Side Two Of Flash Cards"_s);
