@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -120,15 +119,7 @@ bool writeClassReportCsv(const QList<ClassReportRow> &rows, const QString &path,
              QDir::toNativeSeparators(row.learner.dbPath.isEmpty() ? row.learner.folder
                                                                    : row.learner.dbPath)});
     }
-    // The file appears whole or not at all.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("The class report could not be written to %1: %2.")
-                         .arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeCsvFile(text, path, QStringLiteral("The class report"), error);
 }
 
 } // namespace nivra

@@ -651,20 +651,20 @@ QString csvRow(const QStringList &fields)
     return out.join(u',') + QStringLiteral("\r\n");
 }
 
-namespace {
-
 // The file appears whole or not at all.
-bool writeCsvFile(const QString &text, const QString &path, QString *error)
+bool writeCsvFile(const QString &text, const QString &path, const QString &what, QString *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
         if (error)
-            *error = QStringLiteral("The progress report could not be written to %1: %2.")
-                         .arg(path, file.errorString());
+            *error = QStringLiteral("%1 could not be written to %2: %3.")
+                         .arg(what, path, file.errorString());
         return false;
     }
     return true;
 }
+
+namespace {
 
 QString isoDate(QDate day)
 {
@@ -704,7 +704,7 @@ bool writeProgressCsv(const ProgressReport &report, const QString &learnerName, 
         add(fact);
     for (const FactStats &fact : report.otherFacts)
         add(fact);
-    return writeCsvFile(text, path, error);
+    return writeCsvFile(text, path, QStringLiteral("The progress report"), error);
 }
 
 bool writeProgressDaysCsv(const ProgressReport &report, const QString &learnerName,
@@ -722,7 +722,7 @@ bool writeProgressDaysCsv(const ProgressReport &report, const QString &learnerNa
             text += csvRow({learnerName, isoDate(day.day), QString::number(day.asked),
                             QString::number(day.right), QString::number(day.known)});
     }
-    return writeCsvFile(text, path, error);
+    return writeCsvFile(text, path, QStringLiteral("The progress report"), error);
 }
 
 } // namespace nivra

@@ -123,6 +123,9 @@ ProgressReport readProgressReport(Database &db, QDate today, int weeks = 6);
 // One CSV line (RFC 4180, ending in CR LF) of the fields, each a spreadsheet keeps as text.
 QString csvField(const QString &given);
 QString csvRow(const QStringList &fields);
+// Writes the text to the file whole or not at all; false and *error ("<what> could not be
+// written to ...") when it cannot.
+bool writeCsvFile(const QString &text, const QString &path, const QString &what, QString *error);
 
 // The report as CSV for a spreadsheet, a fact a row, each with the learner's name; false and
 // *error when the file cannot be written.
