@@ -3,18 +3,21 @@
 #include "dialogs.h"
 #include "figure.h"
 #include "figurerenderer.h"
+#include "look.h"
 #include "palette.h"
 #include "poseplayer.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -31,22 +34,25 @@ QString css(const QColor &c)
     return c.name(QColor::HexRgb);
 }
 
-QString pickerStyle()
+// The picker's type and targets at the given scale (1 on a 1024×600 screen).
+QString pickerStyle(qreal scale)
 {
+    const auto px = [scale](int at1) { return QString::number(look::scaled(at1, scale)); };
     return QStringLiteral(
-               "nivra--frmLearners, QScrollArea, QWidget#learnerTiles { background: black; }"
-               "QLabel#lblWho { color: %1; font: bold 34px 'DejaVu Sans'; }"
+               "QScrollArea, QWidget#learnerTiles { background: transparent; }"
+               "QLabel#lblWho { color: %2; font: bold %6px 'DejaVu Sans'; }"
                "QPushButton { background: %1; color: %2; border: 4px solid %2; border-radius: 18px;"
-               " font: bold 18px 'DejaVu Sans'; min-height: 40px; padding: 4px 16px; }"
+               " font: bold %7px 'DejaVu Sans'; min-height: %8px; padding: 4px 16px; }"
                "QPushButton:hover { background: white; }"
                "QPushButton:focus { background: %3; }"
                "QPushButton:pressed { background: %4; }"
-               "QPushButton#cmdLearner { min-width: 200px; min-height: 190px; padding: 8px; }"
-               "QPushButton#cmdNewLearner { font-size: 24px; min-height: 64px; }"
+               "QPushButton#cmdLearner { min-width: %9px; min-height: %10px; padding: 8px; }"
+               "QPushButton#cmdNewLearner { font-size: %11px; min-height: %12px; }"
                "QPushButton:disabled { color: %5; border-color: %5; }"
-               "QLabel#lblLearnerName { color: %2; font: bold 22px 'DejaVu Sans'; }")
+               "QLabel#lblLearnerName { color: %2; font: bold %13px 'DejaVu Sans'; }")
         .arg(css(palette::cream), css(palette::plum), css(palette::sunshine), css(palette::cloud),
-             css(palette::softGrey));
+             css(palette::softGrey), px(34), px(18), px(40), px(200))
+        .arg(px(190), px(24), px(64), px(22));
 }
 
 // The head and everything on it as the pose places them, in canvas units.
@@ -115,14 +121,16 @@ frmLearners::frmLearners(LearnerRoster &roster, Dialogs &dialogs, QString charac
 {
     setObjectName(QStringLiteral("frmLearners"));
     setWindowTitle(Title);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(pickerStyle());
+    // Type, faces and targets grow with the screen, as the main window's do.
+    m_scale = look::boxScale(QGuiApplication::primaryScreen());
+    setStyleSheet(pickerStyle(m_scale));
     m_collect.setInterval(10);
     connect(&m_collect, &QTimer::timeout, this, &frmLearners::collectFaces);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 24, 32, 24);
-    layout->setSpacing(20);
+    layout->setContentsMargins(look::scaled(32, m_scale), look::scaled(24, m_scale),
+                               look::scaled(32, m_scale), look::scaled(24, m_scale));
+    layout->setSpacing(look::scaled(20, m_scale));
     auto *who = new QLabel(QStringLiteral("Who is learning today?"));
     who->setObjectName(QStringLiteral("lblWho"));
     who->setAlignment(Qt::AlignCenter);
@@ -135,7 +143,7 @@ frmLearners::frmLearners(LearnerRoster &roster, Dialogs &dialogs, QString charac
     m_tiles = new QWidget;
     m_tiles->setObjectName(QStringLiteral("learnerTiles"));
     m_grid = new QGridLayout(m_tiles);
-    m_grid->setSpacing(24);
+    m_grid->setSpacing(look::scaled(24, m_scale));
     scroll->setWidget(m_tiles);
     layout->addWidget(scroll, 1);
 
@@ -168,7 +176,7 @@ void frmLearners::showFace(QLabel *label, const QString &character)
         return;
     // A face takes tens of milliseconds to draw: the window shows first, the faces follow.
     const QString file = QDir(m_characterDir).filePath(name + QStringLiteral(".nvc"));
-    const int px = qRound(kFacePx * devicePixelRatioF());
+    const int px = qRound(look::scaled(kFacePx, m_scale) * devicePixelRatioF());
     m_drawing.insert(name, std::async(std::launch::async, [file, px] {
                                return characterFace(file, px);
                            }).share());
@@ -206,7 +214,7 @@ QPushButton *frmLearners::tile(const Learner &learner)
     auto *picture = new QLabel;
     picture->setObjectName(QStringLiteral("lblLearnerFace"));
     picture->setAlignment(Qt::AlignCenter);
-    picture->setMinimumSize(kFacePx, kFacePx);
+    picture->setMinimumSize(look::scaled(kFacePx, m_scale), look::scaled(kFacePx, m_scale));
     showFace(picture, storedCharacter(learner.dbPath));
     auto *name = new QLabel(learner.name);
     name->setObjectName(QStringLiteral("lblLearnerName"));
@@ -255,7 +263,7 @@ void frmLearners::refresh()
         for (QPushButton *b : {rename, remove})
             b->installEventFilter(this);
         stack->addLayout(actions);
-        column->setMaximumWidth(300);
+        column->setMaximumWidth(look::scaled(300, m_scale));
         m_grid->addWidget(column, int(i / kColumns), int(i % kColumns),
                           Qt::AlignTop | Qt::AlignHCenter);
     }
@@ -263,6 +271,33 @@ void frmLearners::refresh()
         m_learnerButtons.first()->setFocus();
     else
         cmdNewLearner->setFocus();
+}
+
+// The island's scene behind the learners: sky with a sun and two birds over a band of grass
+// on sand, each outlined in plum.
+void frmLearners::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = width(), h = height(), s = m_scale;
+    p.fillRect(rect(), palette::sky);
+    const QPen outline(palette::plum, 3 * s);
+    p.setPen(outline);
+    p.setBrush(palette::sunshine);
+    p.drawEllipse(QPointF(w - 70 * s, 46 * s), 28 * s, 28 * s);
+    p.setPen(QPen(palette::plum, 2.5 * s, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    for (const QPointF at : {QPointF(60 * s, 40 * s), QPointF(140 * s, 60 * s)}) {
+        QPainterPath bird(at);
+        bird.quadTo(at + QPointF(7, -9) * s, at + QPointF(14, 0) * s);
+        bird.quadTo(at + QPointF(21, -9) * s, at + QPointF(28, 0) * s);
+        p.drawPath(bird);
+    }
+    p.setPen(outline);
+    p.setBrush(QColor(0xFF, 0xE0, 0x9A)); // sand, a pale sunshine
+    p.drawRoundedRect(QRectF(-40, h - 70 * s, w + 80, 110 * s), 40 * s, 40 * s);
+    p.setBrush(palette::grass);
+    p.drawRoundedRect(QRectF(-40, h - 96 * s, w + 80, 50 * s), 28 * s, 28 * s);
 }
 
 void frmLearners::choose(const Learner &learner)

@@ -53,6 +53,7 @@ Q_SIGNALS:
     void finished();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,6 +82,7 @@ private:
     QTimer m_collect;
     std::optional<Learner> m_choice;
     bool m_done = false;
+    qreal m_scale = 1.0; // how much bigger than on a 1024×600 screen it draws
 };
 
 } // namespace nivra
