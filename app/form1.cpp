@@ -901,7 +901,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         comeBackLater();
     // The preview stays above the window it was opened from (the Big Test, the story or the
     // progress window stay open beneath it), not only above this one.
-    if (watched == m_print && event->type() == QEvent::Show && m_print->windowHandle()) {
+    // The event's kind first: a window being destroyed is no frmPrint any more, and the
+    // pointer's comparison would cast it to one.
+    if (event->type() == QEvent::Show && watched == m_print && m_print->windowHandle()) {
         const QWidget *opener = openerWindow(previewOpenerNamed(m_print->txtShowText()));
         m_print->windowHandle()->setTransientParent(opener->windowHandle());
     }

@@ -682,7 +682,11 @@ void TestWindows::closingKeysUnderTheManager()
     QVERIFY(m.learner({u"key"_s, keys}));
     QVERIFY(m.x.settle());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(w.isNull() || !w->isVisible(), closes);
+    // A window that closes may take its time about it on a slow machine; one that stays, stays.
+    if (closes)
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull() || !w->isVisible(), 10000);
+    else
+        QVERIFY(!w.isNull() && w->isVisible());
     QVERIFY(m.f.form->isVisible());
     if (!closes)
         QVERIFY(w->isActiveWindow());

@@ -957,7 +957,8 @@ void TestProgress::schedule()
                                          a.simplified().section(u' ', 1, 1));
     HistoryFixture h;
     NIVRA_OPEN(h, historySql(sql, kToday));
-    const FactStats &fact = readProgressReport(*h.db, kToday).fact(0, 3, 4);
+    const ProgressReport report = readProgressReport(*h.db, kToday);
+    const FactStats &fact = report.fact(0, 3, 4);
     QCOMPARE(fact.box, box);
     QCOMPARE(kToday.daysTo(fact.due), qint64(dueIn));
     QCOMPARE(fact.isDue(kToday), dueIn <= 0);
