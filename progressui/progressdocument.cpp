@@ -20,15 +20,48 @@ constexpr int TwipsPerPixel = 15;
 constexpr int LineTwips = 300;
 constexpr int Gap = 240;
 
+// Grids are drawn at screen size, 15 twips a pixel; charts at 10, so that their words print
+// smaller than the grids' figures.
+constexpr int ChartTwipsPerPixel = 10;
+
+QSize gridPixels(int twips)
+{
+    return QSize(twips, twips) / TwipsPerPixel;
+}
+
+QSize chartPixels(QSize twips)
+{
+    return twips / ChartTwipsPerPixel;
+}
+
 QImage gridPicture(const ProgressReport &report, int typeIndex, int twips)
 {
-    const int logical = twips / TwipsPerPixel;
-    QImage image(QSize(logical, logical) * PictureScale, QImage::Format_ARGB32);
+    const QSize logical = gridPixels(twips);
+    QImage image(logical * PictureScale, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(PictureScale, PictureScale);
-    FactGrid::paint(painter, QRectF(0, 0, logical, logical), report, typeIndex);
+    FactGrid::paint(painter, QRectF(QPointF(0, 0), logical), report, typeIndex);
     return image;
+}
+
+// What stands in a figure's place while the page's painter draws the figure itself: one white
+// pixel, the same for every page, which a PDF holds once.
+const QImage &blankPicture()
+{
+    static const QImage blank = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }();
+    return blank;
+}
+
+// Maps a figure drawn at logical pixels onto its place on the page, in twips.
+void mapOnto(QPainter &painter, const QRect &place, QSize logical)
+{
+    painter.translate(place.topLeft());
+    painter.scale(qreal(place.width()) / logical.width(), qreal(place.height()) / logical.height());
 }
 
 // Where the last thing composed ends (its last line, for a paragraph): the next goes below it.
@@ -82,9 +115,12 @@ QString progressDocumentTitle(const QString &learnerName)
     return u"Progress Of:     " + name;
 }
 
-void composeProgressDocument(PrintSurface &surface, const ProgressReport &report,
-                             const QString &learnerName, QDate today)
+ProgressFigures composeProgressDocument(PrintSurface &surface, const ProgressReport &report,
+                                        const QString &learnerName, QDate today,
+                                        FigureDrawing drawing)
 {
+    ProgressFigures figures;
+    const bool pictures = drawing == FigureDrawing::Pictures;
     surface.setPreview(true);
     surface.beginDocument();
     surface.setAlignment(PrintSurface::Centre);
@@ -121,7 +157,8 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
         surface.setPosition(x, y);
         surface.addParagraph(operationTitle(report.types.at(t)));
         surface.setPosition(x, y + LineTwips);
-        surface.addPicture(gridPicture(report, t, grid), grid, grid);
+        figures.grids.append(QRect(x, y + LineTwips, grid, grid));
+        surface.addPicture(pictures ? gridPicture(report, t, grid) : blankPicture(), grid, grid);
     }
     const int listX = margin + 2 * (grid + Gap);
     surface.setPosition(listX, top);
@@ -138,8 +175,7 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
     }
 
     const int below = top + 2 * (grid + LineTwips + Gap);
-    // Drawn at 10 twips a pixel: the charts' words print smaller than the grids' figures.
-    const QSize chartPixels = QSize(chartWidth, chartHeight) / 10;
+    const QSize chartTwips(chartWidth, chartHeight);
     surface.setPosition(margin, below);
     surface.addParagraph(QStringLiteral("Per day"));
     if (report.days.isEmpty()) {
@@ -147,16 +183,49 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
         surface.addParagraph(QStringLiteral("No answers yet."));
     } else {
         surface.setPosition(margin, below + LineTwips);
-        surface.addPicture(chartPicture(makeScoreChart(report), chartPixels, PictureScale),
-                           chartWidth, chartHeight);
+        figures.scoreChart = QRect(QPoint(margin, below + LineTwips), chartTwips);
+        surface.addPicture(
+            pictures ? chartPicture(makeScoreChart(report), chartPixels(chartTwips), PictureScale)
+                     : blankPicture(),
+            chartWidth, chartHeight);
         const int knownX = margin + chartWidth + Gap;
         surface.setPosition(knownX, below);
         surface.addParagraph(QStringLiteral("Facts known"));
         surface.setPosition(knownX, below + LineTwips);
-        surface.addPicture(chartPicture(makeKnownChart(report), chartPixels, PictureScale),
-                           chartWidth, chartHeight);
+        figures.knownChart = QRect(QPoint(knownX, below + LineTwips), chartTwips);
+        surface.addPicture(
+            pictures ? chartPicture(makeKnownChart(report), chartPixels(chartTwips), PictureScale)
+                     : blankPicture(),
+            chartWidth, chartHeight);
     }
     surface.endDocument();
+    return figures;
+}
+
+void paintProgressFigures(QPainter &painter, const ProgressReport &report,
+                          const ProgressFigures &figures, qreal scale)
+{
+    for (int t = 0; t < figures.grids.size(); ++t) {
+        const QRect &place = figures.grids.at(t);
+        const QSize logical = gridPixels(place.width());
+        painter.save();
+        painter.scale(scale, scale);
+        mapOnto(painter, place, logical);
+        FactGrid::paint(painter, QRectF(QPointF(0, 0), logical), report, t);
+        painter.restore();
+    }
+    const auto chart = [&](const QRect &place, QChart *made) {
+        const QSize logical = chartPixels(place.size());
+        painter.save();
+        painter.scale(scale, scale);
+        mapOnto(painter, place, logical);
+        paintChart(painter, made, logical, QRectF(QPointF(0, 0), logical));
+        painter.restore();
+    };
+    if (!figures.scoreChart.isEmpty())
+        chart(figures.scoreChart, makeScoreChart(report));
+    if (!figures.knownChart.isEmpty())
+        chart(figures.knownChart, makeKnownChart(report));
 }
 
 } // namespace nivra
