@@ -46,7 +46,7 @@ QImage gridPicture(const ProgressReport &report, int typeIndex, int twips)
 }
 
 // What stands in a figure's place while the page's painter draws the figure itself: one white
-// pixel, the same for every page, which a PDF holds once.
+// pixel, one picture shared by every page.
 const QImage &blankPicture()
 {
     static const QImage blank = [] {
@@ -55,13 +55,6 @@ const QImage &blankPicture()
         return image;
     }();
     return blank;
-}
-
-// Maps a figure drawn at logical pixels onto its place on the page, in twips.
-void mapOnto(QPainter &painter, const QRect &place, QSize logical)
-{
-    painter.translate(place.topLeft());
-    painter.scale(qreal(place.width()) / logical.width(), qreal(place.height()) / logical.height());
 }
 
 // Where the last thing composed ends (its last line, for a paragraph): the next goes below it.
@@ -205,27 +198,34 @@ ProgressFigures composeProgressDocument(PrintSurface &surface, const ProgressRep
 void paintProgressFigures(QPainter &painter, const ProgressReport &report,
                           const ProgressFigures &figures, qreal scale)
 {
-    for (int t = 0; t < figures.grids.size(); ++t) {
-        const QRect &place = figures.grids.at(t);
-        const QSize logical = gridPixels(place.width());
+    // Each figure drawn at its size in pixels, mapped onto its place; a place too small for a
+    // pixel stays blank.
+    const auto onto = [&](const QRect &place, QSize logical, const auto &draw) {
+        if (logical.isEmpty())
+            return;
         painter.save();
         painter.scale(scale, scale);
-        mapOnto(painter, place, logical);
-        FactGrid::paint(painter, QRectF(QPointF(0, 0), logical), report, t);
-        painter.restore();
-    }
-    const auto chart = [&](const QRect &place, QChart *made) {
-        const QSize logical = chartPixels(place.size());
-        painter.save();
-        painter.scale(scale, scale);
-        mapOnto(painter, place, logical);
-        paintChart(painter, made, logical, QRectF(QPointF(0, 0), logical));
+        painter.translate(place.topLeft());
+        painter.scale(qreal(place.width()) / logical.width(),
+                      qreal(place.height()) / logical.height());
+        draw(logical);
         painter.restore();
     };
-    if (!figures.scoreChart.isEmpty())
-        chart(figures.scoreChart, makeScoreChart(report));
-    if (!figures.knownChart.isEmpty())
-        chart(figures.knownChart, makeKnownChart(report));
+    for (int t = 0; t < figures.grids.size(); ++t) {
+        const QRect &place = figures.grids.at(t);
+        onto(place, gridPixels(place.width()), [&](QSize logical) {
+            FactGrid::paint(painter, QRectF(QPointF(0, 0), logical), report, t);
+        });
+    }
+    const auto chart = [&](const QRect &place, QChart *(*make)(const ProgressReport &)) {
+        if (place.isEmpty())
+            return;
+        onto(place, chartPixels(place.size()), [&](QSize logical) {
+            paintChart(painter, make(report), logical, QRectF(QPointF(0, 0), logical));
+        });
+    };
+    chart(figures.scoreChart, makeScoreChart);
+    chart(figures.knownChart, makeKnownChart);
 }
 
 } // namespace nivra
