@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -81,6 +82,7 @@ void BM_ClassReport(benchmark::State &state, const char *file)
             state.SkipWithError(qPrintable(message));
     }
     state.counters["learners"] = kLearners;
+    state.counters["file_kB"] = double(QFileInfo(target).size()) / 1000;
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace nivra {
 
 namespace {
@@ -80,10 +84,23 @@ QList<Learner> classLearners(const QString &dataDir, const QStringList &extraDir
 
 QList<ClassReportRow> readClassReport(const QList<Learner> &learners, QDate today)
 {
-    QList<ClassReportRow> rows;
-    rows.reserve(learners.size());
-    for (const Learner &learner : learners)
-        rows.append(readRow(learner, today));
+    // Each database is read on a connection of its own, several at once; the rows keep the
+    // learners' order.
+    QList<ClassReportRow> rows(learners.size());
+    ClassReportRow *const out = rows.data();
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        for (qsizetype i = next++; i < learners.size(); i = next++)
+            out[i] = readRow(learners.at(i), today);
+    };
+    const qsizetype helpers =
+        qMin<qsizetype>(learners.size(), qBound(1u, std::thread::hardware_concurrency(), 8u)) - 1;
+    std::vector<std::thread> threads;
+    for (qsizetype i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
     return rows;
 }
 

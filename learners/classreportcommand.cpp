@@ -33,9 +33,19 @@ QString summaryLine(const ClassReportRow &row)
     return line;
 }
 
+// A composed document; a learner's also has the report its grids and charts are drawn from.
+struct ClassDocument
+{
+    std::unique_ptr<PrintSurface> surface = std::make_unique<PrintSurface>();
+    const ProgressReport *report = nullptr;
+    ProgressFigures figures;
+};
+
 // Every page of the documents, one after the other, in one PDF written whole or not at all.
-bool paintDocuments(const std::vector<std::unique_ptr<PrintSurface>> &documents,
-                    const QString &path, QString *error)
+// The grids and charts go straight onto the PDF's pages as lines and text: pictures of them
+// took most of the time and most of the file.
+bool paintDocuments(const std::vector<ClassDocument> &documents, const QString &path,
+                    QString *error)
 {
     const auto fail = [&](const QString &why) {
         *error = QStringLiteral("The class report could not be written to %1: %2.").arg(path, why);
@@ -48,7 +58,7 @@ bool paintDocuments(const std::vector<std::unique_ptr<PrintSurface>> &documents,
         QPdfWriter pdf(&file);
         pdf.setCreator(QStringLiteral("Nivra Math"));
         pdf.setTitle(QStringLiteral("Class Report"));
-        const QSize twips = documents.front()->document().pageSize();
+        const QSize twips = documents.front().surface->document().pageSize();
         pdf.setPageLayout(QPageLayout(
             QPageSize(QSizeF(twips) / 20.0, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
             QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
@@ -57,14 +67,17 @@ bool paintDocuments(const std::vector<std::unique_ptr<PrintSurface>> &documents,
             return fail(QStringLiteral("the PDF could not be started"));
         const qreal scale = pdf.logicalDpiX() / 1440.0;
         bool firstPage = true;
-        for (const auto &surface : documents) {
-            for (int page = 0; page < surface->document().pageCount(); ++page) {
+        for (const ClassDocument &document : documents) {
+            for (int page = 0; page < document.surface->document().pageCount(); ++page) {
                 if (!firstPage && !pdf.newPage()) {
                     painter.end();
                     return fail(QStringLiteral("the PDF stopped after a page"));
                 }
                 firstPage = false;
-                surface->paintPage(painter, page, scale);
+                document.surface->paintPage(painter, page, scale);
+                // A learner's report is one page.
+                if (document.report && page == 0)
+                    paintProgressFigures(painter, *document.report, document.figures, scale);
             }
         }
         if (!painter.end())
@@ -80,8 +93,9 @@ bool paintDocuments(const std::vector<std::unique_ptr<PrintSurface>> &documents,
 bool writeClassReportPdf(const QList<ClassReportRow> &rows, const QString &path, QDate today,
                          QString *error)
 {
-    std::vector<std::unique_ptr<PrintSurface>> documents;
-    auto &summary = *documents.emplace_back(std::make_unique<PrintSurface>());
+    std::vector<ClassDocument> documents;
+    documents.reserve(size_t(rows.size()) + 1);
+    PrintSurface &summary = *documents.emplace_back().surface;
     summary.setPreview(true);
     summary.beginDocument();
     summary.setAlignment(PrintSurface::Centre);
@@ -98,8 +112,10 @@ bool writeClassReportPdf(const QList<ClassReportRow> &rows, const QString &path,
     for (const ClassReportRow &row : rows) {
         if (!row.problem.isEmpty())
             continue;
-        auto &page = *documents.emplace_back(std::make_unique<PrintSurface>());
-        composeProgressDocument(page, row.report, row.learner.name, today);
+        ClassDocument &document = documents.emplace_back();
+        document.report = &row.report;
+        document.figures = composeProgressDocument(*document.surface, row.report, row.learner.name,
+                                                   today, FigureDrawing::Places);
     }
     return paintDocuments(documents, path, error);
 }

@@ -20,15 +20,41 @@ constexpr int TwipsPerPixel = 15;
 constexpr int LineTwips = 300;
 constexpr int Gap = 240;
 
+// Grids are drawn at screen size, 15 twips a pixel; charts at 10, so that their words print
+// smaller than the grids' figures.
+constexpr int ChartTwipsPerPixel = 10;
+
+QSize gridPixels(int twips)
+{
+    return QSize(twips, twips) / TwipsPerPixel;
+}
+
+QSize chartPixels(QSize twips)
+{
+    return twips / ChartTwipsPerPixel;
+}
+
 QImage gridPicture(const ProgressReport &report, int typeIndex, int twips)
 {
-    const int logical = twips / TwipsPerPixel;
-    QImage image(QSize(logical, logical) * PictureScale, QImage::Format_ARGB32);
+    const QSize logical = gridPixels(twips);
+    QImage image(logical * PictureScale, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(PictureScale, PictureScale);
-    FactGrid::paint(painter, QRectF(0, 0, logical, logical), report, typeIndex);
+    FactGrid::paint(painter, QRectF(QPointF(0, 0), logical), report, typeIndex);
     return image;
+}
+
+// What stands in a figure's place while the page's painter draws the figure itself: one white
+// pixel, one picture shared by every page.
+const QImage &blankPicture()
+{
+    static const QImage blank = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }();
+    return blank;
 }
 
 // Where the last thing composed ends (its last line, for a paragraph): the next goes below it.
@@ -82,9 +108,12 @@ QString progressDocumentTitle(const QString &learnerName)
     return u"Progress Of:     " + name;
 }
 
-void composeProgressDocument(PrintSurface &surface, const ProgressReport &report,
-                             const QString &learnerName, QDate today)
+ProgressFigures composeProgressDocument(PrintSurface &surface, const ProgressReport &report,
+                                        const QString &learnerName, QDate today,
+                                        FigureDrawing drawing)
 {
+    ProgressFigures figures;
+    const bool pictures = drawing == FigureDrawing::Pictures;
     surface.setPreview(true);
     surface.beginDocument();
     surface.setAlignment(PrintSurface::Centre);
@@ -121,7 +150,8 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
         surface.setPosition(x, y);
         surface.addParagraph(operationTitle(report.types.at(t)));
         surface.setPosition(x, y + LineTwips);
-        surface.addPicture(gridPicture(report, t, grid), grid, grid);
+        figures.grids.append(QRect(x, y + LineTwips, grid, grid));
+        surface.addPicture(pictures ? gridPicture(report, t, grid) : blankPicture(), grid, grid);
     }
     const int listX = margin + 2 * (grid + Gap);
     surface.setPosition(listX, top);
@@ -138,8 +168,7 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
     }
 
     const int below = top + 2 * (grid + LineTwips + Gap);
-    // Drawn at 10 twips a pixel: the charts' words print smaller than the grids' figures.
-    const QSize chartPixels = QSize(chartWidth, chartHeight) / 10;
+    const QSize chartTwips(chartWidth, chartHeight);
     surface.setPosition(margin, below);
     surface.addParagraph(QStringLiteral("Per day"));
     if (report.days.isEmpty()) {
@@ -147,16 +176,56 @@ void composeProgressDocument(PrintSurface &surface, const ProgressReport &report
         surface.addParagraph(QStringLiteral("No answers yet."));
     } else {
         surface.setPosition(margin, below + LineTwips);
-        surface.addPicture(chartPicture(makeScoreChart(report), chartPixels, PictureScale),
-                           chartWidth, chartHeight);
+        figures.scoreChart = QRect(QPoint(margin, below + LineTwips), chartTwips);
+        surface.addPicture(
+            pictures ? chartPicture(makeScoreChart(report), chartPixels(chartTwips), PictureScale)
+                     : blankPicture(),
+            chartWidth, chartHeight);
         const int knownX = margin + chartWidth + Gap;
         surface.setPosition(knownX, below);
         surface.addParagraph(QStringLiteral("Facts known"));
         surface.setPosition(knownX, below + LineTwips);
-        surface.addPicture(chartPicture(makeKnownChart(report), chartPixels, PictureScale),
-                           chartWidth, chartHeight);
+        figures.knownChart = QRect(QPoint(knownX, below + LineTwips), chartTwips);
+        surface.addPicture(
+            pictures ? chartPicture(makeKnownChart(report), chartPixels(chartTwips), PictureScale)
+                     : blankPicture(),
+            chartWidth, chartHeight);
     }
     surface.endDocument();
+    return figures;
+}
+
+void paintProgressFigures(QPainter &painter, const ProgressReport &report,
+                          const ProgressFigures &figures, qreal scale)
+{
+    // Each figure drawn at its size in pixels, mapped onto its place; a place too small for a
+    // pixel stays blank.
+    const auto onto = [&](const QRect &place, QSize logical, const auto &draw) {
+        if (logical.isEmpty())
+            return;
+        painter.save();
+        painter.scale(scale, scale);
+        painter.translate(place.topLeft());
+        painter.scale(qreal(place.width()) / logical.width(),
+                      qreal(place.height()) / logical.height());
+        draw(logical);
+        painter.restore();
+    };
+    for (int t = 0; t < figures.grids.size(); ++t) {
+        const QRect &place = figures.grids.at(t);
+        onto(place, gridPixels(place.width()), [&](QSize logical) {
+            FactGrid::paint(painter, QRectF(QPointF(0, 0), logical), report, t);
+        });
+    }
+    const auto chart = [&](const QRect &place, QChart *(*make)(const ProgressReport &)) {
+        if (place.isEmpty())
+            return;
+        onto(place, chartPixels(place.size()), [&](QSize logical) {
+            paintChart(painter, make(report), logical, QRectF(QPointF(0, 0), logical));
+        });
+    };
+    chart(figures.scoreChart, makeScoreChart);
+    chart(figures.knownChart, makeKnownChart);
 }
 
 } // namespace nivra

@@ -172,20 +172,27 @@ QChart *makeKnownChart(const ProgressReport &report)
     return chart;
 }
 
-QImage chartPicture(QChart *chart, QSize logicalSize, qreal scale)
+void paintChart(QPainter &painter, QChart *chart, QSize logicalSize, const QRectF &target)
 {
     QGraphicsScene scene;
     chart->setBackgroundRoundness(0);
     scene.addItem(chart); // the scene owns it now
-    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(logicalSize)));
+    const QRectF area(QPointF(0, 0), QSizeF(logicalSize));
+    chart->setGeometry(area);
     chart->layout()->activate();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, target, area, Qt::IgnoreAspectRatio);
+    painter.restore();
+}
+
+QImage chartPicture(QChart *chart, QSize logicalSize, qreal scale)
+{
     QImage image((QSizeF(logicalSize) * scale).toSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(scale, scale);
-    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(logicalSize)),
-                 QRectF(QPointF(0, 0), QSizeF(logicalSize)));
+    paintChart(painter, chart, logicalSize, QRectF(QPointF(0, 0), QSizeF(logicalSize)));
     return image;
 }
 

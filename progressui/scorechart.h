@@ -6,6 +6,8 @@
 #include <QSize>
 
 class QChart;
+class QPainter;
+class QRectF;
 
 namespace nivra {
 
@@ -16,6 +18,10 @@ QChart *makeScoreChart(const ProgressReport &report);
 
 // The facts known at the end of every day of the report's weeks, as a line.
 QChart *makeKnownChart(const ProgressReport &report);
+
+// A chart laid out at logicalSize (pixels at screen size) drawn into target on painter, as lines
+// and text on a vector device; the call takes the chart over.
+void paintChart(QPainter &painter, QChart *chart, QSize logicalSize, const QRectF &target);
 
 // A chart drawn at logicalSize (pixels at screen size) onto an image scale times as fine; the
 // picture takes the chart over.

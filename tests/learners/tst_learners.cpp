@@ -6,11 +6,15 @@
 #include "learnerfixture.h"
 #include "learnerroster.h"
 #include "learnerstart.h"
+#include "printsurface.h"
+#include "progressdocument.h"
 #include "startup.h"
 #include "storelock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +42,7 @@ private slots:
     void newLearnersTemplate();
     void classReport();
     void classReportPdf();
+    void classReportPageLooksAsThePrintedReport();
 };
 
 void TestLearners::name_data()
@@ -335,6 +340,83 @@ void TestLearners::classReportPdf()
     // A file that cannot be written is said so, and nothing is left behind.
     QCOMPARE(runClassReportCommand(app.path(), {}, out.filePath(u"none/class.pdf"_s), &error), 2);
     QVERIFY(!error.isEmpty());
+}
+
+namespace {
+
+// One page of a PDF as pdftoppm draws it, blurred; null when it could not.
+QImage renderedPage(const QString &pdf, int page, const QString &prefix)
+{
+    QProcess render;
+    render.start(u"pdftoppm"_s, {u"-r"_s, u"80"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                                 QString::number(page), u"-singlefile"_s, u"-png"_s, pdf, prefix});
+    if (!render.waitForFinished() || render.exitCode() != 0)
+        return {};
+    // Shrunk four times over, edges that fall a little differently as lines or as pictures
+    // blur into the same pixels.
+    const QImage shot(prefix + u".png"_s);
+    return shot.scaled(shot.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// How far two pictures of the same size differ, on average per pixel and channel (0 to 255).
+double meanDifference(const QImage &a, const QImage &b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum +=
+                qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+// A learner's page of the class report, its grids and charts drawn straight onto the page,
+// looks as the learner's own printed report with its pictures.
+void TestLearners::classReportPageLooksAsThePrintedReport()
+{
+    TempAppDir app;
+    QTemporaryDir out;
+    QVERIFY(app.isValid() && out.isValid());
+    const qint64 noon = QDateTime(QDate(2026, 3, 4), QTime(12, 0)).toSecsSinceEpoch();
+    QString misses = u"BEGIN;"_s;
+    for (int i = 0; i < 6; ++i)
+        misses += u"INSERT INTO Attempts (problem, library, type, num1, num2, answer, right, "
+                  "asked_at, seconds) VALUES (1, 'Times', 'time', '%1', '8', '0', %2, %3, 3.0);"_s
+                      .arg(3 + i)
+                      .arg(i % 2)
+                      .arg(noon - 86400 * (i % 3));
+    QVERIFY(runSql(app.dbPath(), attemptsSql(4, 3, noon) + misses + u"COMMIT;"_s));
+    const QDate today(2026, 3, 5);
+    const QList<ClassReportRow> rows =
+        readClassReport(classLearners(app.path(), {}, nullptr), today);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows.first().problem.isEmpty(), qPrintable(rows.first().problem));
+    const QString classPdf = out.filePath(u"class.pdf"_s);
+    QString error;
+    QVERIFY2(writeClassReportPdf(rows, classPdf, today, &error), qPrintable(error));
+
+    PrintSurface own;
+    composeProgressDocument(own, rows.first().report, rows.first().learner.name, today);
+    const QString ownPdf = out.filePath(u"own.pdf"_s);
+    QVERIFY2(own.printToPdf(ownPdf), qPrintable(own.lastError()));
+
+    const QImage page = renderedPage(classPdf, 2, out.filePath(u"class"_s));
+    const QImage expected = renderedPage(ownPdf, 1, out.filePath(u"own"_s));
+    QVERIFY(!page.isNull() && !expected.isNull());
+    QCOMPARE(page.size(), expected.size());
+    QImage blank(expected.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    // Drawn as lines or as pictures, the grids and charts cover the same pixels but for their
+    // edges and the shading of their words: the page is much nearer the printed report than
+    // the printed report is to a blank page.
+    const double apart = meanDifference(page, expected);
+    const double figures = meanDifference(expected, blank);
+    QVERIFY2(apart < figures / 4, qPrintable(u"%1 against %2"_s.arg(apart).arg(figures)));
 }
 
 QTEST_MAIN(TestLearners)
