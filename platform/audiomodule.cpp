@@ -6,21 +6,27 @@
 
 namespace nivra {
 
+const AudioModule *openAudioModule(const QString &path)
+{
+    using Entry = const AudioModule *(*)();
+    if (!QFile::exists(path))
+        return nullptr;
+    // Loaded until the program ends (a QLibrary going away leaves it loaded): outputs made by
+    // it may live that long.
+    QLibrary library(path);
+    const auto entry = reinterpret_cast<Entry>(library.resolve("nivra_audio_module"));
+    return entry ? entry() : nullptr;
+}
+
 const AudioModule *audioModule()
 {
     static const AudioModule *const module = [] {
-        using Entry = const AudioModule *(*)();
         const QDir exe(QCoreApplication::applicationDirPath());
         for (const QString &path :
              {exe.filePath(QStringLiteral("nivra-audio.so")),
               exe.filePath(QStringLiteral("../lib/nivra-math/nivra-audio.so"))}) {
-            if (!QFile::exists(path))
-                continue;
-            // Never unloaded: outputs made by it may live until the program ends.
-            auto *library = new QLibrary(path);
-            if (const auto entry = reinterpret_cast<Entry>(library->resolve("nivra_audio_module")))
-                return entry();
-            delete library;
+            if (const AudioModule *found = openAudioModule(path))
+                return found;
         }
         return static_cast<const AudioModule *>(nullptr);
     }();

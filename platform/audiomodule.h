@@ -37,6 +37,8 @@ struct AudioModule
 // ../lib/nivra-math (an installed copy). nullptr where it cannot be opened: the program then
 // plays no sound, as on a machine without an audio device.
 const AudioModule *audioModule();
+// The module in the file at path, or nullptr where it is missing or no such module.
+const AudioModule *openAudioModule(const QString &path);
 
 } // namespace nivra
 
