@@ -1,9 +1,6 @@
 #include "audioout.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include "audiomodule.h"
 
 namespace nivra {
 
@@ -16,7 +13,8 @@ constexpr int BufferMs = 500;
 
 bool AudioOut::deviceAvailable()
 {
-    return !QMediaDevices::defaultAudioOutput().isNull();
+    const AudioModule *module = audioModule();
+    return module && module->deviceAvailable();
 }
 
 AudioOut::AudioOut(std::shared_ptr<SpeechJob> job, QObject *parent)
@@ -24,35 +22,16 @@ AudioOut::AudioOut(std::shared_ptr<SpeechJob> job, QObject *parent)
 {
 }
 
-AudioOut::~AudioOut()
-{
-    if (m_sink)
-        m_sink->stop();
-}
+AudioOut::~AudioOut() = default;
 
 bool AudioOut::start()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    if (const AudioModule *module = audioModule())
+        m_output.reset(module->openOutput(m_job->sampleRate(), BufferMs));
+    if (!m_output)
         return false;
-    QAudioFormat format;
-    format.setSampleRate(m_job->sampleRate());
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        return false;
-    m_sink = new QAudioSink(device, format, this);
-    m_sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
-    connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State) {
-        if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError)
-            m_failed = true;
-    });
-    m_io = m_sink->start();
-    if (!m_io || m_sink->error() != QAudio::NoError)
-        m_failed = true;
-    if (!m_failed)
-        pump();
-    return !m_failed;
+    pump();
+    return !m_output->failed();
 }
 
 void AudioOut::startSilent()
@@ -76,17 +55,17 @@ qsizetype AudioOut::pump(qint64 upToMs)
         m_job->release(m_written);
         return qsizetype(m_written - before);
     }
-    if (!m_io || m_failed)
+    if (!m_output || m_output->failed())
         return 0;
     const qint64 before = m_written;
-    qsizetype room = m_sink->bytesFree() / qsizetype(sizeof(qint16));
+    qsizetype room = qsizetype(m_output->bytesFree()) / qsizetype(sizeof(qint16));
     while (room > 0) {
         const qsizetype n =
             m_job->readSamples(m_written, chunk, std::min<qsizetype>(room, std::size(chunk)));
         if (n <= 0)
             break;
         const qint64 wrote =
-            m_io->write(reinterpret_cast<const char *>(chunk), n * qsizetype(sizeof(qint16)));
+            m_output->write(reinterpret_cast<const char *>(chunk), n * qsizetype(sizeof(qint16)));
         if (wrote <= 0)
             break;
         m_written += wrote / qint64(sizeof(qint16));
@@ -98,9 +77,9 @@ qsizetype AudioOut::pump(qint64 upToMs)
 
 qint64 AudioOut::positionMs() const
 {
-    if (!m_sink || m_failed)
+    if (!m_output || m_output->failed())
         return -1;
-    return m_sink->processedUSecs() / 1000;
+    return m_output->playedUs() / 1000;
 }
 
 } // namespace nivra

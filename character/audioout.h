@@ -4,10 +4,11 @@
 
 #include <QObject>
 
-class QAudioSink;
-class QIODevice;
+#include <memory>
 
 namespace nivra {
+
+class PcmOutput;
 
 // Plays one speech on the default audio output as its pieces are made, and reports how far it
 // has got. Machines without a device, or a device that fails, report -1 and the caller keeps
@@ -38,10 +39,8 @@ public:
 
 private:
     std::shared_ptr<SpeechJob> m_job;
-    QAudioSink *m_sink = nullptr;
-    QIODevice *m_io = nullptr;
+    std::unique_ptr<PcmOutput> m_output;
     qint64 m_written = 0; // samples handed to the device
-    bool m_failed = false;
     bool m_silent = false;
 };
 

@@ -52,16 +52,20 @@ set(NIVRA_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/nivra-math)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS nivra-math RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS nivra_audio LIBRARY DESTINATION lib/nivra-math)
 # A stripped install (the package's) also loses the compilers' notes, as Debian strips.
 install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/nivra-math\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/nivra-math/nivra-audio.so\"
         COMMAND_ERROR_IS_FATAL ANY)
 endif()")
-# Everything the build puts in the application folder except the executable and the
-# build tree's own, possibly used, database: the installed one is the database as it ships.
+# Everything the build puts in the application folder except the executable, its sound module
+# and the build tree's own, possibly used, database: the installed one is the database as it
+# ships.
 install(DIRECTORY ${NIVRA_APP_DIR}/ DESTINATION ${NIVRA_SHARE_DIR}
         PATTERN "nivra-math" EXCLUDE
+        PATTERN "nivra-audio.so" EXCLUDE
         PATTERN "math.mdb*" EXCLUDE
         PATTERN "*.trace" EXCLUDE)
 install(FILES ${NIVRA_SHIPPED_DB} DESTINATION ${NIVRA_SHARE_DIR})

@@ -19,7 +19,7 @@ fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$out/contents"
-for path in /usr/bin/nivra-math \
+for path in /usr/bin/nivra-math /usr/lib/nivra-math/nivra-audio.so \
     /usr/share/nivra-math/math.mdb /usr/share/nivra-math/pop.wav /usr/share/nivra-math/MATH.HLP \
     /usr/share/nivra-math/characters/genie.nvc /usr/share/nivra-math/characters/merlin.nvc \
     /usr/share/nivra-math/characters/peedy.nvc /usr/share/nivra-math/characters/robby.nvc \
@@ -37,18 +37,25 @@ done
 # Nothing of a used application folder: no learner's database beside the executable.
 ! grep -q '^/usr/bin/math.mdb' "$out/contents" || bad "the package has /usr/bin/math.mdb"
 
-# The executable as Debian builds one: position-independent, relocations read-only and bound at
-# start, a stack protector, and stripped (the checked buffer functions are lintian's to find).
+# The executable and its sound module as Debian builds them: position-independent, relocations
+# read-only and bound at start, a stack protector, and stripped (the checked buffer functions are
+# lintian's to find).
 dpkg-deb -x "$deb" "$out/root"
 bin=$out/root/usr/bin/nivra-math
+module=$out/root/usr/lib/nivra-math/nivra-audio.so
 readelf -h "$bin" | grep -q 'Type: *DYN' || bad "the executable is not position-independent"
-readelf -l "$bin" | grep -q GNU_RELRO || bad "the executable has no read-only relocations (relro)"
-readelf -d "$bin" | grep -q 'BIND_NOW' || bad "the executable does not bind its symbols at start (now)"
-readelf --dyn-syms -W "$bin" >"$out/symbols"
-grep -q '__stack_chk_fail' "$out/symbols" || bad "the executable has no stack protector"
-readelf -S -W "$bin" >"$out/sections"
-! grep -q ' \.symtab ' "$out/sections" || bad "the executable is not stripped"
-! grep -q ' \.comment ' "$out/sections" || bad "the executable keeps the compilers' .comment"
+for f in "$bin" "$module"; do
+    name=${f#"$out/root"}
+    readelf -l "$f" | grep -q GNU_RELRO || bad "$name has no read-only relocations (relro)"
+    readelf -d "$f" | grep -q 'BIND_NOW' || bad "$name does not bind its symbols at start (now)"
+    readelf --dyn-syms -W "$f" >"$out/symbols"
+    grep -q '__stack_chk_fail' "$out/symbols" || bad "$name has no stack protector"
+    readelf -S -W "$f" >"$out/sections"
+    ! grep -q ' \.symtab ' "$out/sections" || bad "$name is not stripped"
+    ! grep -q ' \.comment ' "$out/sections" || bad "$name keeps the compilers' .comment"
+done
+# The start loads no sound library: they come with the sound module at the first sound.
+! objdump -p "$bin" | grep -q 'NEEDED.*Multimedia' || bad "the executable links the multimedia libraries"
 [ "$(stat -c %a "$bin")" = 755 ] || bad "the executable's mode is $(stat -c %a "$bin"), not 755"
 for doc in man/man1/nivra-math.1.gz doc/nivra-math/changelog.gz; do
     # gzip -9n: the header holds no name and no time (flags byte 0, time bytes 0).
@@ -65,8 +72,8 @@ for p in $depends; do
     dpkg-query -W "$p" >/dev/null 2>&1 || apt-cache show "$p" >/dev/null 2>&1 ||
         bad "Depends names $p, which is no Debian package"
 done
-# Every library the executable links comes from a package named in Depends.
-for lib in $(objdump -p "$exe" | awk '/NEEDED/ {print $2}'); do
+# Every library the executable and its sound module link comes from a package named in Depends.
+for lib in $(objdump -p "$exe" "$(dirname "$exe")/nivra-audio.so" | awk '/NEEDED/ {print $2}' | sort -u); do
     path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
     [ -n "$path" ] || { bad "$lib is not found by ldconfig"; continue; }
     # The library as a package lists it: under /usr on a merged /usr, or at its real name.

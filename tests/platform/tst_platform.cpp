@@ -1,5 +1,6 @@
 // The platform stand-ins: sound never waits without a device, the dialogs and their filters,
 // the help viewer, the generator.
+#include "audiomodule.h"
 #include "boxguard.h"
 #include "clock.h"
 #include "helpviewer.h"
@@ -33,6 +34,7 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void soundModule();
     void soundReturns_data();
     void soundReturns();
     void fileFilter();
@@ -60,13 +62,30 @@ void TestPlatform::soundReturns_data()
     QTest::newRow("not a wave") << QDir(test::shippedAppDir()).filePath(u"math.mdb"_s);
 }
 
+// The sound output is a module of its own, found beside the executable; anything else at its
+// place is no module, and the program then plays nothing.
+void TestPlatform::soundModule()
+{
+    const QDir app(test::shippedAppDir());
+    const AudioModule *module = openAudioModule(app.filePath(u"nivra-audio.so"_s));
+    QVERIFY(module);
+    QVERIFY(module->deviceAvailable && module->openOutput && module->playWaveSync);
+    QCOMPARE(openAudioModule(app.filePath(u"nivra-audio.so"_s)), module);
+    QVERIFY(!openAudioModule(u"/nonexistent/nivra-audio.so"_s));
+    QVERIFY(!openAudioModule(app.filePath(u"math.mdb"_s)));
+    // From a test's own folder there is none: the pop is simply not heard.
+    QtSound().playSync(app.filePath(u"pop.wav"_s));
+}
+
 void TestPlatform::soundReturns()
 {
     QFETCH(QString, file);
-    QtSound sound;
+    const AudioModule *module =
+        openAudioModule(QDir(test::shippedAppDir()).filePath(u"nivra-audio.so"_s));
+    QVERIFY(module);
     QElapsedTimer waited;
     waited.start();
-    sound.playSync(file);
+    module->playWaveSync(file);
     // Never longer than the pop itself and the little the player allows on top, device or not.
     QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
 }
