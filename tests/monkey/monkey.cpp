@@ -638,6 +638,10 @@ int main(int argc, char **argv)
         monkey.begin();
         form.load();
         status = app.exec();
+        // Change Learner ends this learner's session as Exit does; the picker that follows in
+        // the program is not wired here.
+        if (status == Form1::kChangeLearner)
+            status = 0;
     }
     say(u"ended %1"_s.arg(status));
     return status;
