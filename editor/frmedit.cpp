@@ -526,8 +526,11 @@ void frmEdit::holdMaximisedSize()
     // last word, and must not hold it.
     if (!isMaximized() || !isVisible() || !screen())
         return;
+    // Until the manager has framed it, the frame is the window itself and fits any screen the
+    // window asked for: that size is not the manager's.
+    const bool framed = frameGeometry() != geometry();
     const bool fits = screen()->availableGeometry().contains(frameGeometry());
-    if (fits && minimumSize() != size()) {
+    if (fits && framed && minimumSize() != size()) {
         setFixedSize(size());
     } else if (!fits && minimumSize() == size()) {
         setMinimumSize(0, 0);
