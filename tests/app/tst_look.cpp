@@ -9,6 +9,7 @@
 #include "form1widgets.h"
 #include "frmedit.h"
 #include "frmprint.h"
+#include "openwindow.h"
 #include "qtdialogs.h"
 #include "screensmain.h"
 
@@ -64,33 +65,7 @@ const Look kLooks[] = {
     {"messageBox", 16, true, false},   {"inputBox", 16, true, false},
 };
 
-QWidget *openWindow(Form1 &form, const QString &name)
-{
-    if (name == u"frmSelctLibrary")
-        form.showLibrarySelection();
-    else if (name == u"frmEdit")
-        form.showLibraryEditor();
-    else if (name == u"frmDelete") {
-        form.showLibraryEditor();
-        form.libraryEditor()->findChild<QAction *>(u"mnuDeleteLibrary"_s)->trigger();
-    } else if (name == u"frmSpeaks")
-        form.showStoryWindow();
-    else if (name == u"frmProgress")
-        form.showProgress();
-    else if (name == u"frmAbout")
-        form.mnuAbout->trigger();
-    else if (name == u"frmAgent")
-        form.showCharacterChoice();
-    else if (name == u"frmPrint")
-        form.mnuPrintList->trigger();
-    else if (name == u"frmTest")
-        form.showBigTest();
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
+using test::openWindow;
 
 using Person = test::BoxPerson;
 
@@ -390,7 +365,7 @@ void TestLook::windowReads()
                              Dialogs::Icon::Critical);
         QVERIFY(seen);
     } else {
-        QWidget *w = window == u"Form1" ? f.form.get() : openWindow(*f.form, window);
+        QWidget *w = openWindow(*f.form, window);
         QVERIFY2(w, qPrintable(window + u" did not open"_s));
         QVERIFY(QTest::qWaitForWindowExposed(w));
         // For the pictures, the characters come to where the window puts them.

@@ -12,6 +12,7 @@
 #include "librarydeletion.h"
 #include "libraryeditor.h"
 #include "libraryselection.h"
+#include "openwindow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -41,49 +42,12 @@ namespace {
 
 using Fixture = test::Form1Fixture;
 
-QWidget *topLevel(const QString &name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
+using test::openWindow;
+using test::topLevel;
 
-// Opens the named window the way the learner does, from the main window.
 QWidget *openWindow(Fixture &f, const QString &name)
 {
-    Form1 &form = *f.form;
-    if (name == u"Form1")
-        form.show();
-    else if (name == u"frmSelctLibrary")
-        form.showLibrarySelection();
-    else if (name == u"frmEdit")
-        form.showLibraryEditor();
-    else if (name == u"frmDelete") {
-        form.showLibraryEditor();
-        form.libraryEditor()->findChild<QAction *>(u"mnuDeleteLibrary"_s)->trigger();
-    } else if (name == u"frmPrint")
-        form.mnuPrintList->trigger();
-    else if (name == u"frmTest")
-        form.showBigTest();
-    else if (name == u"frmAbout of frmEdit") {
-        form.showLibraryEditor();
-        form.libraryEditor()->findChild<QAction *>(u"mnuAbout"_s)->trigger();
-    } else if (name == u"frmPrint of frmTest") {
-        form.showBigTest();
-        form.bigTest()->logic().printTestSheets();
-    } else if (name == u"frmSpeaks")
-        form.showStoryWindow();
-    else if (name == u"frmAgent")
-        form.showCharacterChoice();
-    else if (name == u"frmProgress")
-        form.showProgress();
-    else if (name == u"frmAbout")
-        form.mnuAbout->trigger();
-    else if (name == u"HelpViewer")
-        form.mnuContents->trigger();
-    return topLevel(name.section(u' ', 0, 0));
+    return openWindow(*f.form, name);
 }
 
 const QStringList kWindows = {u"Form1"_s,     u"frmSelctLibrary"_s, u"frmEdit"_s,
