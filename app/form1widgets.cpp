@@ -71,9 +71,32 @@ void PictureLabel::setPictureFile(const QString &file)
     m_file = file;
     m_scaled = QPixmap();
     m_scaledFor = QSize();
-    // Read on a thread of its own while the window is built and shown; painting scales it.
-    m_reading = std::async(std::launch::async, [file] { return QImage(file); });
+    m_preparing = {};
+    m_preparingFor = QSize();
+    // Read on a thread of its own while the window is built and shown, and scaled on one as
+    // soon as the label has its size: the first paint only waits for what is not done yet.
+    m_reading = std::async(std::launch::async, [file] { return QImage(file); }).share();
+    if (isVisible())
+        prepare(size() * devicePixelRatioF());
     update();
+}
+
+void PictureLabel::prepare(QSize target)
+{
+    if (target.isEmpty() || target == m_preparingFor || target == m_scaledFor)
+        return;
+    m_preparingFor = target;
+    m_preparing = std::async(std::launch::async, [whole = m_reading, file = m_file, target] {
+        const QImage image = whole.valid() ? whole.get() : QImage(file);
+        return image.isNull() ? QImage()
+                              : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    });
+}
+
+void PictureLabel::resizeEvent(QResizeEvent *event)
+{
+    PressableLabel::resizeEvent(event);
+    prepare(size() * devicePixelRatioF());
 }
 
 void PictureLabel::paintEvent(QPaintEvent *)
@@ -82,12 +105,12 @@ void PictureLabel::paintEvent(QPaintEvent *)
     const QSize target = size() * dpr;
     // Only the picture at the size it is shown is kept; another size reads the file again.
     if (m_scaledFor != target && !target.isEmpty()) {
+        prepare(target);
         m_scaledFor = target;
-        const QImage whole = m_reading.valid() ? m_reading.get() : QImage(m_file);
-        m_scaled = whole.isNull() ? QPixmap()
-                                  : QPixmap::fromImage(whole.scaled(target, Qt::IgnoreAspectRatio,
-                                                                    Qt::SmoothTransformation));
+        m_preparingFor = QSize();
+        m_scaled = QPixmap::fromImage(m_preparing.get());
         m_scaled.setDevicePixelRatio(dpr);
+        m_reading = {};
     }
     if (m_scaled.isNull())
         return;

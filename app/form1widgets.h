@@ -48,11 +48,17 @@ public:
     QString pictureFile() const { return m_file; }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Scales the picture to target on a thread of its own, unless that is under way already.
+    void prepare(QSize target);
+
     QString m_file;
-    std::future<QImage> m_reading; // the file being read, until it is first painted
+    std::shared_future<QImage> m_reading; // the whole file being read, until it is first painted
+    std::future<QImage> m_preparing;      // the picture being scaled to m_preparingFor
+    QSize m_preparingFor;
     QPixmap m_scaled;
     QSize m_scaledFor; // the size m_scaled was made for, even when the file did not read
 };

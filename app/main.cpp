@@ -7,6 +7,7 @@
 #include "database.h"
 #include "firstpaint.h"
 #include "form1.h"
+#include "fontwarmup.h"
 #include "form1widgets.h"
 #include "learnerstart.h"
 #include "look.h"
@@ -227,7 +228,9 @@ int main(int argc, char **argv)
     if (displayMissing())
         return NoDisplay;
     toolkitHandler = qInstallMessageHandler(leaveWhenNoDisplay);
+    nivra::FontConfigWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     qInstallMessageHandler(toolkitHandler);
     QApplication::setApplicationName(QStringLiteral("Nivra Math"));
     QApplication::setApplicationVersion(QStringLiteral(NIVRA_VERSION));

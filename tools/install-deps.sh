@@ -3,7 +3,7 @@
 set -eu
 PACKAGES="cmake g++ make pkg-config
 qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libqt6svg6 qt6-charts-dev libqt6opengl6-dev
-libsqlite3-dev sqlite3 zlib1g-dev
+libsqlite3-dev sqlite3 zlib1g-dev libfontconfig-dev
 libespeak-ng-dev espeak-ng-data flite1-dev
 fonts-liberation2 fonts-dejavu-core
 libbenchmark-dev poppler-utils
