@@ -52,12 +52,13 @@ set(NIVRA_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/nivra-math)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS nivra-math RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS nivra_audio LIBRARY DESTINATION lib/nivra-math)
+install(TARGETS nivra_audio nivra_charts LIBRARY DESTINATION lib/nivra-math)
 # A stripped install (the package's) also loses the compilers' notes, as Debian strips.
 install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/nivra-math\"
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/nivra-math/nivra-audio.so\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/nivra-math/nivra-charts.so\"
         COMMAND_ERROR_IS_FATAL ANY)
 endif()")
 # Everything the build puts in the application folder except the executable, its sound module
@@ -66,6 +67,7 @@ endif()")
 install(DIRECTORY ${NIVRA_APP_DIR}/ DESTINATION ${NIVRA_SHARE_DIR}
         PATTERN "nivra-math" EXCLUDE
         PATTERN "nivra-audio.so" EXCLUDE
+        PATTERN "nivra-charts.so" EXCLUDE
         PATTERN "math.mdb*" EXCLUDE
         PATTERN "*.trace" EXCLUDE)
 install(FILES ${NIVRA_SHIPPED_DB} DESTINATION ${NIVRA_SHARE_DIR})
@@ -107,6 +109,7 @@ set(NIVRA_DEBIAN_DEPENDS
     "libqt6core6 (>= 6.4)" "libqt6gui6 (>= 6.4)" "libqt6widgets6 (>= 6.4)"
     "libqt6svg6 (>= 6.4)" "libqt6svgwidgets6 (>= 6.4)" "libqt6multimedia6 (>= 6.4)"
     "libqt6printsupport6 (>= 6.4)" "libqt6charts6 (>= 6.4)" "libxcb1" "zlib1g" "libsqlite3-0 (>= 3.35)"
+    "libfontconfig1"
     "libespeak-ng1" "espeak-ng-data" "fonts-liberation2" "fonts-dejavu-core")
 list(JOIN NIVRA_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # The characters' natural voices are opened at run time; without them they speak with espeak-ng.

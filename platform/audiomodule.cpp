@@ -1,35 +1,18 @@
 #include "audiomodule.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
+#include "module.h"
 
 namespace nivra {
 
 const AudioModule *openAudioModule(const QString &path)
 {
-    using Entry = const AudioModule *(*)();
-    if (!QFile::exists(path))
-        return nullptr;
-    // Loaded until the program ends (a QLibrary going away leaves it loaded): outputs made by
-    // it may live that long.
-    QLibrary library(path);
-    const auto entry = reinterpret_cast<Entry>(library.resolve("nivra_audio_module"));
-    return entry ? entry() : nullptr;
+    return static_cast<const AudioModule *>(openModuleTable(path, "nivra_audio_module"));
 }
 
 const AudioModule *audioModule()
 {
-    static const AudioModule *const module = [] {
-        const QDir exe(QCoreApplication::applicationDirPath());
-        for (const QString &path :
-             {exe.filePath(QStringLiteral("nivra-audio.so")),
-              exe.filePath(QStringLiteral("../lib/nivra-math/nivra-audio.so"))}) {
-            if (const AudioModule *found = openAudioModule(path))
-                return found;
-        }
-        return static_cast<const AudioModule *>(nullptr);
-    }();
+    static const AudioModule *const module = static_cast<const AudioModule *>(
+        findModuleTable(QStringLiteral("nivra-audio.so"), "nivra_audio_module"));
     return module;
 }
 

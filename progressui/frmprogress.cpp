@@ -3,11 +3,9 @@
 #include "factgrid.h"
 #include "palette.h"
 #include "progressdocument.h"
-#include "scorechart.h"
+#include "charts.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -176,12 +174,17 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     side->addWidget(lblHeadline);
     // The chart's legend names its two series: the heading stays short enough for the side.
     side->addWidget(heading(QStringLiteral("Per day"), 17));
-    const bool days = !m_report.days.isEmpty();
-    auto chartView = [&](QChart *chart, const char *name, const QString &accessible) {
-        auto *view = new QChartView(chart);
+    auto chartView = [&](ChartKind kind, const char *name, const QString &accessible) {
+        QWidget *view = nullptr;
+        if (const ChartsModule *charts = chartsModule()) {
+            view = charts->newView(kind, m_report);
+        } else {
+            auto *missing = new QLabel(chartsMissingText());
+            missing->setWordWrap(true);
+            view = missing;
+        }
         view->setObjectName(QString::fromLatin1(name));
         view->setAccessibleName(accessible);
-        view->setRenderHint(QPainter::Antialiasing);
         view->setMinimumSize(240, 170);
         view->setMaximumHeight(280);
         view->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -190,12 +193,12 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     lblNoDays = new QLabel(QStringLiteral("No answers yet."));
     lblNoDays->setObjectName(QStringLiteral("lblNoDays"));
     side->addWidget(lblNoDays);
-    chtScore = chartView(days ? makeScoreChart(m_report) : new QChart, "chtScore",
+    chtScore = chartView(ChartKind::Score, "chtScore",
                          QStringLiteral("Right on the first try and problems answered, per day"));
     side->addWidget(chtScore, 1);
     lblKnownHeading = heading(QStringLiteral("Facts known"), 17);
     side->addWidget(lblKnownHeading);
-    chtKnown = chartView(days ? makeKnownChart(m_report) : new QChart, "chtKnown",
+    chtKnown = chartView(ChartKind::Known, "chtKnown",
                          QStringLiteral("Facts known, per day"));
     side->addWidget(chtKnown, 1);
     side->addSpacing(6);
@@ -275,7 +278,7 @@ void frmProgress::showReport()
     lblHeadline->setText(headlineText(m_report));
     const bool days = !m_report.days.isEmpty();
     lblNoDays->setVisible(!days);
-    for (QChartView *view : {chtScore, chtKnown})
+    for (QWidget *view : {chtScore, chtKnown})
         view->setVisible(days);
     lblKnownHeading->setVisible(days);
 
@@ -305,12 +308,10 @@ void frmProgress::setReport(ProgressReport report)
         if (grid)
             grid->update();
     }
-    if (!m_report.days.isEmpty()) {
-        for (QChartView *view : {chtScore, chtKnown}) {
-            QChart *old = view->chart();
-            view->setChart(view == chtScore ? makeScoreChart(m_report) : makeKnownChart(m_report));
-            delete old;
-        }
+    const ChartsModule *charts = chartsModule();
+    if (charts && !m_report.days.isEmpty()) {
+        charts->showInView(chtScore, ChartKind::Score, m_report);
+        charts->showInView(chtKnown, ChartKind::Known, m_report);
     }
     showReport();
 }

@@ -9,7 +9,6 @@
 #include <array>
 #include <functional>
 
-class QChartView;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -44,8 +43,9 @@ public:
     std::array<FactGrid *, 4> grids{};
     // Facts known now and four weeks ago, days practised this month.
     QLabel *lblHeadline = nullptr;
-    QChartView *chtScore = nullptr;
-    QChartView *chtKnown = nullptr;
+    // The charts' views (or, where the charts module is missing, a label that says so).
+    QWidget *chtScore = nullptr;
+    QWidget *chtKnown = nullptr;
     QLabel *lblKnownHeading = nullptr;
     QLabel *lblNoDays = nullptr;
     // How to read a square: what its row and its column are.

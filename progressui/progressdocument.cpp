@@ -2,7 +2,7 @@
 
 #include "factgrid.h"
 #include "printsurface.h"
-#include "scorechart.h"
+#include "charts.h"
 
 #include <QImage>
 #include <QLocale>
@@ -169,6 +169,12 @@ ProgressFigures composeProgressDocument(PrintSurface &surface, const ProgressRep
 
     const int below = top + 2 * (grid + LineTwips + Gap);
     const QSize chartTwips(chartWidth, chartHeight);
+    const ChartsModule *charts = chartsModule();
+    const auto chartImage = [&](ChartKind kind) {
+        return pictures && charts
+                   ? charts->picture(kind, report, chartPixels(chartTwips), PictureScale)
+                   : blankPicture();
+    };
     surface.setPosition(margin, below);
     surface.addParagraph(QStringLiteral("Per day"));
     if (report.days.isEmpty()) {
@@ -177,19 +183,13 @@ ProgressFigures composeProgressDocument(PrintSurface &surface, const ProgressRep
     } else {
         surface.setPosition(margin, below + LineTwips);
         figures.scoreChart = QRect(QPoint(margin, below + LineTwips), chartTwips);
-        surface.addPicture(
-            pictures ? chartPicture(makeScoreChart(report), chartPixels(chartTwips), PictureScale)
-                     : blankPicture(),
-            chartWidth, chartHeight);
+        surface.addPicture(chartImage(ChartKind::Score), chartWidth, chartHeight);
         const int knownX = margin + chartWidth + Gap;
         surface.setPosition(knownX, below);
         surface.addParagraph(QStringLiteral("Facts known"));
         surface.setPosition(knownX, below + LineTwips);
         figures.knownChart = QRect(QPoint(knownX, below + LineTwips), chartTwips);
-        surface.addPicture(
-            pictures ? chartPicture(makeKnownChart(report), chartPixels(chartTwips), PictureScale)
-                     : blankPicture(),
-            chartWidth, chartHeight);
+        surface.addPicture(chartImage(ChartKind::Known), chartWidth, chartHeight);
     }
     surface.endDocument();
     return figures;
@@ -217,15 +217,16 @@ void paintProgressFigures(QPainter &painter, const ProgressReport &report,
             FactGrid::paint(painter, QRectF(QPointF(0, 0), logical), report, t);
         });
     }
-    const auto chart = [&](const QRect &place, QChart *(*make)(const ProgressReport &)) {
-        if (place.isEmpty())
+    const ChartsModule *charts = chartsModule();
+    const auto chart = [&](const QRect &place, ChartKind kind) {
+        if (place.isEmpty() || !charts)
             return;
         onto(place, chartPixels(place.size()), [&](QSize logical) {
-            paintChart(painter, make(report), logical, QRectF(QPointF(0, 0), logical));
+            charts->paint(painter, kind, report, logical, QRectF(QPointF(0, 0), logical));
         });
     };
-    chart(figures.scoreChart, makeScoreChart);
-    chart(figures.knownChart, makeKnownChart);
+    chart(figures.scoreChart, ChartKind::Score);
+    chart(figures.knownChart, ChartKind::Known);
 }
 
 } // namespace nivra

@@ -19,7 +19,7 @@ fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$out/contents"
-for path in /usr/bin/nivra-math /usr/lib/nivra-math/nivra-audio.so \
+for path in /usr/bin/nivra-math /usr/lib/nivra-math/nivra-audio.so /usr/lib/nivra-math/nivra-charts.so \
     /usr/share/nivra-math/math.mdb /usr/share/nivra-math/pop.wav /usr/share/nivra-math/MATH.HLP \
     /usr/share/nivra-math/characters/genie.nvc /usr/share/nivra-math/characters/merlin.nvc \
     /usr/share/nivra-math/characters/peedy.nvc /usr/share/nivra-math/characters/robby.nvc \
@@ -43,8 +43,9 @@ done
 dpkg-deb -x "$deb" "$out/root"
 bin=$out/root/usr/bin/nivra-math
 module=$out/root/usr/lib/nivra-math/nivra-audio.so
+charts=$out/root/usr/lib/nivra-math/nivra-charts.so
 readelf -h "$bin" | grep -q 'Type: *DYN' || bad "the executable is not position-independent"
-for f in "$bin" "$module"; do
+for f in "$bin" "$module" "$charts"; do
     name=${f#"$out/root"}
     readelf -l "$f" | grep -q GNU_RELRO || bad "$name has no read-only relocations (relro)"
     readelf -d "$f" | grep -q 'BIND_NOW' || bad "$name does not bind its symbols at start (now)"
@@ -56,6 +57,8 @@ for f in "$bin" "$module"; do
 done
 # The start loads no sound library: they come with the sound module at the first sound.
 ! objdump -p "$bin" | grep -q 'NEEDED.*Multimedia' || bad "the executable links the multimedia libraries"
+# Nor the charts library: it comes with the charts module at the first chart.
+! objdump -p "$bin" | grep -q 'NEEDED.*Charts' || bad "the executable links the charts library"
 [ "$(stat -c %a "$bin")" = 755 ] || bad "the executable's mode is $(stat -c %a "$bin"), not 755"
 for doc in man/man1/nivra-math.1.gz doc/nivra-math/changelog.gz; do
     # gzip -9n: the header holds no name and no time (flags byte 0, time bytes 0).
@@ -73,7 +76,7 @@ for p in $depends; do
         bad "Depends names $p, which is no Debian package"
 done
 # Every library the executable and its sound module link comes from a package named in Depends.
-for lib in $(objdump -p "$exe" "$(dirname "$exe")/nivra-audio.so" | awk '/NEEDED/ {print $2}' | sort -u); do
+for lib in $(objdump -p "$exe" "$(dirname "$exe")/nivra-audio.so" "$(dirname "$exe")/nivra-charts.so" | awk '/NEEDED/ {print $2}' | sort -u); do
     path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
     [ -n "$path" ] || { bad "$lib is not found by ldconfig"; continue; }
     # The library as a package lists it: under /usr on a merged /usr, or at its real name.

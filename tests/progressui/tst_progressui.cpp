@@ -1,5 +1,6 @@
 // The parents' progress window: the grids, the chart and the list from a report, "Practise
 // these", the printed report (real PDF output), and its way in from the main window's menus.
+#include "charts.h"
 #include "database.h"
 #include "datasource.h"
 #include "factgrid.h"
@@ -136,6 +137,13 @@ struct MainFixture : test::Form1Fixture
     }
 };
 
+// The chart a chart view of the progress window shows.
+QChart *chartOf(QWidget *view)
+{
+    auto *chartView = qobject_cast<QChartView *>(view);
+    return chartView ? chartView->chart() : nullptr;
+}
+
 } // namespace
 
 class tst_progressui : public QObject
@@ -143,6 +151,7 @@ class tst_progressui : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void chartsModuleOpens();
     void cells_data();
     void cells();
     void listAndChart();
@@ -240,6 +249,21 @@ void tst_progressui::cells()
 }
 
 // The facts missed most in order, the legend's letters, and the chart's one point per day.
+// The charts are a module of their own, found beside the executable (for a test, where
+// NIVRA_MODULE_DIR says); anything else at its place is no module.
+void tst_progressui::chartsModuleOpens()
+{
+    const QDir app(test::shippedAppDir());
+    const ChartsModule *module = openChartsModule(app.filePath(u"nivra-charts.so"_s));
+    QVERIFY(module);
+    QVERIFY(module->newView && module->showInView && module->paint && module->picture);
+    QCOMPARE(chartsModule(), module);
+    QVERIFY(!openChartsModule(u"/nonexistent/nivra-charts.so"_s));
+    QVERIFY(!openChartsModule(app.filePath(u"math.mdb"_s)));
+    // The sound module is a module, but not this one.
+    QVERIFY(!openChartsModule(app.filePath(u"nivra-audio.so"_s)));
+}
+
 void tst_progressui::listAndChart()
 {
     ProgressReport report = sampleReport();
@@ -271,7 +295,7 @@ void tst_progressui::listAndChart()
     // The share right and the problems answered per day, the facts known every day, and the
     // figures a parent reads first.
     QVERIFY(!window.chtScore->isHidden() && window.lblNoDays->isHidden());
-    const auto series = window.chtScore->chart()->series();
+    const auto series = chartOf(window.chtScore)->series();
     QCOMPARE(series.size(), 2);
     const auto *line = static_cast<QXYSeries *>(series.first());
     QCOMPARE(line->count(), 3);
@@ -281,7 +305,7 @@ void tst_progressui::listAndChart()
     QCOMPARE(asked->count(), 3);
     QCOMPARE(asked->at(1).y(), 12.0);
     QVERIFY(window.chtKnown);
-    const auto *known = static_cast<QXYSeries *>(window.chtKnown->chart()->series().first());
+    const auto *known = static_cast<QXYSeries *>(chartOf(window.chtKnown)->series().first());
     QCOMPARE(known->count(), 42);
     QCOMPARE(known->at(41).y(), 1.0);
     QCOMPARE(known->at(0).y(), 0.0);
@@ -596,7 +620,7 @@ void tst_progressui::madeHistoryFromTheMainWindow()
         window->lstPractise->item(0)->text().startsWith(u"6 \u00d7 7: right 0 of 2, due today"_s),
         qPrintable(window->lstPractise->item(0)->text()));
     QVERIFY(window->lstPractise->item(1)->text().startsWith(u"4 + 5: right 1 of 2"_s));
-    const auto *known = static_cast<QXYSeries *>(window->chtKnown->chart()->series().first());
+    const auto *known = static_cast<QXYSeries *>(chartOf(window->chtKnown)->series().first());
     QCOMPARE(known->at(known->count() - 1).y(), 1.0); // 7 x 8
     QCOMPARE(window->report().knownNow, 1);
 
