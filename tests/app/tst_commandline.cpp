@@ -89,6 +89,7 @@ private Q_SLOTS:
     void readingNeverWrites();
     void helpManPageAndReadmeAgree();
     void learnersOfOneFolder();
+    void classReportWithoutCharts();
 };
 
 // Each row: the arguments ("APP" a copy of the application folder, "NODB" a folder with no
@@ -393,6 +394,29 @@ void TestCommandLine::learnersOfOneFolder()
     QVERIFY2(report.contains(u"\r\nFirst learner,0,,0,0,,,"_s), qPrintable(report));
     QVERIFY2(report.contains(u"\r\nAnna,2,100,1,0,2023-11-14,,"_s), qPrintable(report));
     QCOMPARE(checksum(app.dbPath()), first);
+}
+
+// A copy whose charts module is missing still writes its report, with the charts left blank.
+void TestCommandLine::classReportWithoutCharts()
+{
+    nivra::test::TempAppDir app;
+    QVERIFY(app.isValid());
+    QTemporaryDir bare;
+    const QString exe = bare.filePath(u"nivra-math"_s);
+    QVERIFY(QFile::copy(QStringLiteral(NIVRA_EXE), exe));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"NIVRA_MODULE_DIR"_s);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(bare.path());
+    p.start(exe, {u"--class-report"_s, u"class.pdf"_s, u"--app-dir"_s, app.path()});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+             p.readAllStandardError().constData());
+    QFile pdf(bare.filePath(u"class.pdf"_s));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF") && bytes.trimmed().endsWith("%%EOF"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
