@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSvgRenderer>
 #include <QTabBar>
+#include <QThreadPool>
 #include <QtMath>
 
 namespace nivra {
@@ -24,6 +25,22 @@ namespace nivra {
 namespace {
 
 using namespace palette;
+
+// The pictures are read and scaled one after another on one thread of their own: at the start
+// it works beside the building of the window without many threads faulting pages in at once.
+template <typename Work> auto onPictureThread(Work work) -> std::future<decltype(work())>
+{
+    // The application's: its end waits for the picture at work.
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+    auto result = task->get_future();
+    pool->start([task] { (*task)(); });
+    return result;
+}
 
 } // namespace
 
@@ -75,7 +92,7 @@ void PictureLabel::setPictureFile(const QString &file)
     m_preparingFor = QSize();
     // Read on a thread of its own while the window is built and shown, and scaled on one as
     // soon as the label has its size: the first paint only waits for what is not done yet.
-    m_reading = std::async(std::launch::async, [file] { return QImage(file); }).share();
+    m_reading = onPictureThread([file] { return QImage(file); }).share();
     if (isVisible())
         prepare(size() * devicePixelRatioF());
     update();
@@ -86,7 +103,7 @@ void PictureLabel::prepare(QSize target)
     if (target.isEmpty() || target == m_preparingFor || target == m_scaledFor)
         return;
     m_preparingFor = target;
-    m_preparing = std::async(std::launch::async, [whole = m_reading, file = m_file, target] {
+    m_preparing = onPictureThread([whole = m_reading, file = m_file, target] {
         const QImage image = whole.valid() ? whole.get() : QImage(file);
         return image.isNull() ? QImage()
                               : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
