@@ -1,11 +1,13 @@
 #pragma once
 
 // Work done once a widget has first been painted: the start-up benchmark's "nivra-math: ready"
-// line, and the part of start-up the first sight of the main window does not need.
+// line (with the CPU time spent to it), and the part of start-up the first sight of the main window does not need.
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <utility>
@@ -23,7 +25,12 @@ protected:
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [] {
-                std::fputs("nivra-math: ready\n", stdout);
+                // With the CPU time of every thread so far, those already ended included.
+                rusage used{};
+                getrusage(RUSAGE_SELF, &used);
+                const long long us = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000000LL +
+                                     used.ru_utime.tv_usec + used.ru_stime.tv_usec;
+                std::printf("nivra-math: ready cpu_us=%lld\n", us);
                 std::fflush(stdout);
             });
         }

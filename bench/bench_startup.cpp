@@ -92,12 +92,22 @@ struct Running
             return false;
         if (!extra.isEmpty())
             return true;
+        QByteArray said;
         while (process.state() == QProcess::Running) {
-            if (process.waitForReadyRead(5000) && process.readAll().contains("ready"))
+            if (process.waitForReadyRead(5000))
+                said += process.readAll();
+            const qsizetype ready = said.indexOf("ready");
+            if (ready >= 0) {
+                const qsizetype cpu = said.indexOf("cpu_us=", ready);
+                readyCpuNs = cpu < 0 ? -1 : said.mid(cpu + 7).split('\n').value(0).toLongLong() * 1000;
                 return true;
+            }
         }
         return false;
     }
+    // The CPU time of every thread to the first paint, as the program said it with its ready
+    // line (-1: it did not say).
+    qint64 readyCpuNs = -1;
     // Whether genie has been asked to greet: by the first paint or, at the latest, a few
     // frames after it.
     bool greeted(const QString &agent = QStringLiteral("genie")) const
@@ -292,7 +302,9 @@ void StartupToFirstPaint(benchmark::State &state, QString (*folder)())
         if (!app.start(agent))
             return {-1, 0};
         const double ms = timer.nsecsElapsed() / 1e6;
-        return {ms, app.cpuNs() / 1e6};
+        // Said by the program itself, ended threads included; else (another build) the threads
+        // alive now.
+        return {ms, (app.readyCpuNs >= 0 ? app.readyCpuNs : app.cpuNs()) / 1e6};
     };
     for (auto _ : state) {
         Running label;
