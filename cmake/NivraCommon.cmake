@@ -32,6 +32,6 @@ function(nivra_add_test name)
     target_link_libraries(${name} PRIVATE nivra_common Qt6::Test ${T_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NIVRA_APP_DIR=${NIVRA_APP_DIR};NIVRA_MODULE_DIR=${NIVRA_APP_DIR};NIVRA_SHIPPED_DB=${NIVRA_SHIPPED_DB};NIVRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;QT_LOGGING_RULES=qt.multimedia*=false"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NIVRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;${NIVRA_TEST_ENVIRONMENT}"
         TIMEOUT 300)
 endfunction()

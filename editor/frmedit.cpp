@@ -524,12 +524,24 @@ void frmEdit::holdMaximisedSize()
     // offers nothing to restore, maximise or resize it by. A size whose frame does not fit the
     // screen (the one asked for before the manager framed the window) is not the manager's
     // last word, and must not hold it.
-    if (!isMaximized() || !isVisible() || !screen())
+    if (!isVisible() || !screen())
         return;
     // Until the manager has framed it, the frame is the window itself and fits any screen the
     // window asked for: that size is not the manager's.
     const bool framed = frameGeometry() != geometry();
     const bool fits = screen()->availableGeometry().contains(frameGeometry());
+    if (!isMaximized()) {
+        // Restored before its size was held (its title double-clicked as it opened), it would
+        // stand at the size it opened at, the whole screen's, below its title and its foot off
+        // the screen: it takes the screen with its frame instead.
+        if (framed && !fits && minimumSize() != size()) {
+            const QRect frame = frameGeometry(), inner = geometry();
+            setGeometry(screen()->availableGeometry().marginsRemoved(
+                QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                         frame.right() - inner.right(), frame.bottom() - inner.bottom())));
+        }
+        return;
+    }
     if (fits && framed && minimumSize() != size()) {
         setFixedSize(size());
     } else if (!fits && minimumSize() == size()) {

@@ -254,6 +254,7 @@ private Q_SLOTS:
     void staysAboveItsOpener();
     void closingKeysUnderTheManager_data();
     void closingKeysUnderTheManager();
+    void restoredEditorStaysOnTheScreen();
 };
 
 void TestWindows::windowRoles_data()
@@ -654,6 +655,34 @@ void TestWindows::closingKeysUnderTheManager()
     QVERIFY(m.f.form->isVisible());
     if (!closes)
         QVERIFY(w->isActiveWindow());
+#endif
+}
+
+// Restored by the manager before its size is held (a double-click on its title as it opens),
+// the editor would stand below its title at the whole screen's size, its foot off the screen:
+// it takes the screen with its frame instead.
+void TestWindows::restoredEditorStaysOnTheScreen()
+{
+#ifndef NIVRA_HAVE_XCB
+    QSKIP("built without xcb");
+#else
+    NIVRA_UNDER_MANAGER(m, u"frmEdit"_s);
+    QPointer<QWidget> w = m.w;
+    QVERIFY(m.x.settle());
+    const QRect screen = w->screen()->availableGeometry();
+    QTRY_VERIFY(w->frameGeometry() != w->geometry() && screen.contains(w->frameGeometry()));
+    // Not held yet, as while it opens, and restored to the size it opened at: the screen's.
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(w->screen()->geometry().size());
+    QVERIFY(m.x.settle());
+    QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(w->frameGeometry()),
+                              qPrintable(u"%1,%2 %3x%4"_s.arg(w->frameGeometry().x())
+                                             .arg(w->frameGeometry().y())
+                                             .arg(w->frameGeometry().width())
+                                             .arg(w->frameGeometry().height())),
+                              5000);
 #endif
 }
 
