@@ -1,7 +1,8 @@
 #pragma once
 
 // Work done once a widget has first been painted: the start-up benchmark's "nivra-math: ready"
-// line (with the CPU time spent to it), and the part of start-up the first sight of the main window does not need.
+// line (with the CPU time spent to it), and the part of start-up the first sight of the main
+// window does not need.
 #include <QEvent>
 #include <QObject>
 #include <QTimer>

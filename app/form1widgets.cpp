@@ -113,7 +113,10 @@ void PictureLabel::prepare(QSize target)
 void PictureLabel::resizeEvent(QResizeEvent *event)
 {
     PressableLabel::resizeEvent(event);
-    prepare(size() * devicePixelRatioF());
+    // Only while the file is first read (the window being shown): later sizes, one after
+    // another as a window is dragged larger, are read at their paint and not queued up here.
+    if (m_reading.valid())
+        prepare(size() * devicePixelRatioF());
 }
 
 void PictureLabel::paintEvent(QPaintEvent *)

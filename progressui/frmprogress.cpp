@@ -1,9 +1,9 @@
 #include "frmprogress.h"
 
+#include "charts.h"
 #include "factgrid.h"
 #include "palette.h"
 #include "progressdocument.h"
-#include "charts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace nivra {
@@ -270,6 +271,9 @@ frmProgress::frmProgress(ProgressReport report, const QString &learnerName, QDat
     connect(cmdPractise, &QPushButton::clicked, this, &frmProgress::practise);
     connect(cmdPrint, &QPushButton::clicked, this, &frmProgress::print);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    // Escape is Close, as in the other windows with a way out of their own.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, cmdClose, &QPushButton::click);
 }
 
 // What follows the report: the figures, the charts and the list, shown anew when it changes.

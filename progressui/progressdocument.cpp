@@ -1,8 +1,8 @@
 #include "progressdocument.h"
 
+#include "charts.h"
 #include "factgrid.h"
 #include "printsurface.h"
-#include "charts.h"
 
 #include <QImage>
 #include <QLocale>

@@ -32,17 +32,19 @@ struct Run
 // prefix runs it through another program first (to drop root's rights).
 // display, when given, is the DISPLAY it runs with.
 Run runBinary(const QStringList &arguments, const QString &folder, const QStringList &prefix = {},
-              const QString &display = {})
+              const QString &display = {}, const QString &exe = QStringLiteral(NIVRA_EXE))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+    // As a user starts it: its modules are found from where it is.
+    for (const QString &name :
+         {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"NIVRA_MODULE_DIR"_s})
         env.remove(name);
     if (!display.isEmpty())
         env.insert(u"DISPLAY"_s, display);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
-    const QStringList command = prefix + QStringList{QStringLiteral(NIVRA_EXE)} + arguments;
+    const QStringList command = prefix + QStringList{exe} + arguments;
     p.start(command.first(), command.mid(1));
     Run r;
     if (!p.waitForFinished(60000)) {
@@ -404,19 +406,11 @@ void TestCommandLine::classReportWithoutCharts()
     QTemporaryDir bare;
     const QString exe = bare.filePath(u"nivra-math"_s);
     QVERIFY(QFile::copy(QStringLiteral(NIVRA_EXE), exe));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"NIVRA_MODULE_DIR"_s);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(bare.path());
-    p.start(exe, {u"--class-report"_s, u"class.pdf"_s, u"--app-dir"_s, app.path()});
-    QVERIFY(p.waitForFinished(60000));
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-             p.readAllStandardError().constData());
-    QFile pdf(bare.filePath(u"class.pdf"_s));
-    QVERIFY(pdf.open(QIODevice::ReadOnly));
-    const QByteArray bytes = pdf.readAll();
-    QVERIFY(bytes.startsWith("%PDF") && bytes.trimmed().endsWith("%%EOF"));
+    const Run r = runBinary({u"--class-report"_s, u"class.pdf"_s, u"--app-dir"_s, app.path()},
+                            bare.path(), {}, {}, exe);
+    QVERIFY2(r.status == nivra::ExitStatus::Done, qPrintable(r.err));
+    const QByteArray pdf = nivra::test::fileBytes(bare.filePath(u"class.pdf"_s));
+    QVERIFY(pdf.startsWith("%PDF") && pdf.trimmed().endsWith("%%EOF"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

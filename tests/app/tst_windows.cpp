@@ -627,6 +627,8 @@ void TestWindows::closingKeysUnderTheManager_data()
     QTest::newRow("deletion, Escape") << u"frmDelete"_s << u"Escape"_s << true;
     QTest::newRow("about box, Escape") << u"frmAbout"_s << u"Escape"_s << true;
     QTest::newRow("character choice, Alt+F4") << u"frmAgent"_s << u"alt+F4"_s << true;
+    QTest::newRow("progress, Escape") << u"frmProgress"_s << u"Escape"_s << true;
+    QTest::newRow("progress, Alt+F4") << u"frmProgress"_s << u"alt+F4"_s << true;
 }
 
 // The keys that close a window, pressed through the window manager: a window with a way out of
